@@ -349,7 +349,16 @@ bool FontDb::covers_all(const std::vector<char32_t>& chars) {
 // --- lookup ---------------------------------------------------------------
 
 FacePtr FontDb::face(std::string_view family, std::string_view style) {
-    if (auto f = find_styled(family, style)) return f;
+    if (auto f = find_styled(family, style)) {
+        // A face of the nearest weight or slant may stand in for one the
+        // system has: the built-in faces hold only some styles of their
+        // families (a bold Inter came out semibold where Inter Bold is
+        // installed).
+        if (style.find('{') != std::string_view::npos || style_key(f->style) == style_key(style) ||
+            !fill_family(family))
+            return f;
+        return find_styled(family, style);
+    }
     load_face(family);
     if (auto f = find_styled(family, style)) return f;
     if (auto e = english_family(family); e && !name_match(*e, family)) {
@@ -473,7 +482,10 @@ void FontDb::load_face(std::string_view family) {
         for (const auto& f : faces_)
             if (f->named(family)) return;
     }
-    auto paths = family_files(family);
+    read_family_files(family_files(family));
+}
+
+size_t FontDb::read_family_files(const std::vector<fs::path>& paths) {
     // Read whole, not mapped: a font file rewritten in place while mapped
     // (a user copying a new version over it) would end the program at the
     // next glyph the face draws.
@@ -481,11 +493,26 @@ void FontDb::load_face(std::string_view family) {
     for (const auto& p : paths)
         if (auto bytes = read_font_file(p))
             entries.push_back({std::make_shared<const std::string>(std::move(*bytes)), std::nullopt});
-    insert_faces(std::move(entries));
+    const size_t added = insert_faces(std::move(entries));
     std::lock_guard idx(file_index_mutex_);
     for (auto& f : files_)
         if (std::find(paths.begin(), paths.end(), f.path) != paths.end()) f.loaded = true;
     for (const auto& p : paths) loaded_files_.insert(p);
+    return added;
+}
+
+// The cataloged files of a family that no load has read yet, read once: a
+// family some of whose faces are built in or came with a document is
+// otherwise never looked up among the system's files.
+bool FontDb::fill_family(std::string_view family) {
+    std::lock_guard load(load_lock_);
+    if (!filled_families_.insert(core_base::text::ascii_lower(family)).second) return false;
+    auto paths = family_files(family);
+    {
+        std::lock_guard idx(file_index_mutex_);
+        std::erase_if(paths, [&](const fs::path& p) { return loaded_files_.count(p) > 0; });
+    }
+    return !paths.empty() && read_family_files(paths) > 0;
 }
 
 std::vector<fs::path> FontDb::family_files(std::string_view name) {

@@ -72,6 +72,26 @@ TEST(FontDb, LookupByStyleScores) {
     EXPECT_EQ(FaceRef::of(plain), FaceRef::of(plain));
 }
 
+TEST(FontDb, AStyleTheBuiltInFacesLackComesFromTheSystemsFiles) {
+    // Inter is built in as Regular, Medium and Semi Bold only; the system's
+    // Inter Bold must win over the nearest built-in weight.
+    auto db = FontDb::with_font_dirs({"/usr/share/fonts/opentype/inter"});
+    auto bold = db->face("Inter", "Bold");
+    EXPECT_EQ(bold->family + "/" + bold->style, "Inter/Bold");
+    EXPECT_EQ(bold->weight, 700);
+    EXPECT_EQ(db->face("Inter", "Bold"), bold);
+    // A style the built-in faces hold stays theirs; the system's copy of it is
+    // not added beside it.
+    auto medium = db->face("Inter", "Medium");
+    EXPECT_EQ(medium->data.owner, nullptr);
+    size_t regulars = 0;
+    for (auto& f : db->loaded_faces()) regulars += f->family == "Inter" && f->style == "Regular";
+    EXPECT_EQ(regulars, 1u);
+    // Without the files, the nearest built-in weight is the answer.
+    auto bare = FontDb::with_font_dirs({});
+    EXPECT_EQ(bare->face("Inter", "Bold")->style, "Semi Bold");
+}
+
 TEST(FontDb, VariableInstancesFromStyleText) {
     fs::path dir = fx::link_fonts("var", {fx::generated() / "var.ttf"});
     auto db = FontDb::with_font_dirs({dir});

@@ -317,6 +317,11 @@ private:
     std::vector<CatalogEntry> catalog_;
     std::once_flag catalog_once_;
     std::mutex load_lock_;
+    // Families whose cataloged files were read once more for a style their
+    // loaded faces lack (guarded by load_lock_).
+    std::set<std::string> filled_families_;
+    bool fill_family(std::string_view family);
+    size_t read_family_files(const std::vector<std::filesystem::path>& paths);
 
     struct CharKeyHash {
         size_t operator()(const std::pair<char32_t, uint32_t>& k) const {
