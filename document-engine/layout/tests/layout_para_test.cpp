@@ -349,6 +349,29 @@ TEST(LayoutPara, AutomaticHyphenationFollowsSettingsAndLanguage) {
                     .hyphen_points.empty());
 }
 
+// A ligature is one glyph drawn with its first letter: a word hyphenated
+// inside it would draw the ligature's later letters on the first line and
+// start the next line without them, so it is hyphenated only elsewhere.
+TEST(LayoutPara, NoHyphenPointInsideALigature) {
+    Env e;
+    e.doc->settings.mut().auto_hyphenation = true;
+    struct Case {
+        const char* font;
+        std::vector<uint64_t> ends;
+    } cases[] = {
+        {"DejaVu Sans", {6}},         // "ff" one glyph: differ-ence only
+        {"Liberation Sans", {3, 6}},  // no ligature: dif-fer-ence
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto l = layout_para(styled_para({{"difference", font(c.font, 10)}}), e.in);
+        EXPECT_EQ(hyphen_ends(l), c.ends);
+    }
+    // So is a soft hyphen the shaper joins the ligature across.
+    auto l = layout_para(styled_para({{"dif\u00ADference", font("DejaVu Sans", 10)}}), e.in);
+    EXPECT_EQ(hyphen_ends(l), (std::vector<uint64_t>{8}));
+}
+
 TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
     Env e;
     std::string text = "hyphen\u00ADation";
