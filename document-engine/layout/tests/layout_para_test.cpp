@@ -367,9 +367,13 @@ TEST(LayoutPara, NoHyphenPointInsideALigature) {
         auto l = layout_para(styled_para({{"difference", font(c.font, 10)}}), e.in);
         EXPECT_EQ(hyphen_ends(l), c.ends);
     }
-    // So is a soft hyphen the shaper joins the ligature across.
+    // A soft hyphen parts the letters of a ligature: the word may break
+    // there, the letter after it drawn on the next line.
     auto l = layout_para(styled_para({{"dif\u00ADference", font("DejaVu Sans", 10)}}), e.in);
-    EXPECT_EQ(hyphen_ends(l), (std::vector<uint64_t>{8}));
+    EXPECT_EQ(hyphen_ends(l), (std::vector<uint64_t>{5, 8}));
+    const auto after = cluster_at(l, 5);
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->first_glyph, after->end_glyph);
 }
 
 TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
