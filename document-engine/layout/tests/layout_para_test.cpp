@@ -367,9 +367,19 @@ TEST(LayoutPara, NoHyphenPointInsideALigature) {
         auto l = layout_para(styled_para({{"difference", font(c.font, 10)}}), e.in);
         EXPECT_EQ(hyphen_ends(l), c.ends);
     }
+    // A word too long for its line is cut before the ligature, not among
+    // its letters: each line's text starts with a glyph of its own.
+    e.in.width = 14;
+    auto l = layout_para(styled_para({{"difference", font("DejaVu Sans", 10)}}), e.in);
+    ASSERT_GT(l.lines.size(), 1u);
+    for (const auto& line : l.lines) {
+        const auto first = l.clusters[line.first];
+        EXPECT_LT(first.first_glyph, first.end_glyph) << "line at " << first.start;
+    }
+    e.in.width = 400;
     // A soft hyphen parts the letters of a ligature: the word may break
     // there, the letter after it drawn on the next line.
-    auto l = layout_para(styled_para({{"dif\u00ADference", font("DejaVu Sans", 10)}}), e.in);
+    l = layout_para(styled_para({{"dif\u00ADference", font("DejaVu Sans", 10)}}), e.in);
     EXPECT_EQ(hyphen_ends(l), (std::vector<uint64_t>{5, 8}));
     const auto after = cluster_at(l, 5);
     ASSERT_TRUE(after);
