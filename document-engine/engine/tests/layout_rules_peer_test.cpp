@@ -15,8 +15,8 @@
 // top of the first page, orphans and widows of more than two lines, cells
 // merged over rows that a page ends among, centred cells of a row a page
 // cuts, narrow tables centred or set to the right, headings numbered by the
-// outline style. Both programs see the same few fonts; LibreOffice and
-// poppler run as black boxes.
+// outline style, a soft hyphen between the letters of a ligature. Both
+// programs see the same few fonts; LibreOffice and poppler run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -134,6 +134,13 @@ open(out + "notes-columns.rtf", "w").write(RTF % (r"\sectd\cols2\colsx360\linebe
     r"\pard\plain\widctlpar\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
 open(out + "notes-section.rtf", "w").write(RTF % (r"\pard\plain\f0\fs24 A title over the page\par\sect\sectd\sbknone\cols2\colsx360 " + "".join(
     r"\pard\plain\widctlpar\f0\fs24 C%d %s%s %s\par " % (i, W[:50], NOTE % (i, W[:6 + 6 * (i % 2)]), W[:60]) for i in range(12))))
+
+# A word too wide for its line that a soft hyphen divides between the two
+# letters of a ligature (DejaVu Sans joins "ff"): each line ends "dif-", the
+# next starts "ference".
+open(out + "soft-hyphen-ligature.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Sans;}}\paperw6000"
+    r"\paperh6000\margl720\margr720\margt720\margb720 " + "".join(r"\pard\plain\ri3560\f0\fs24 dif\-ference\par "
+    for i in range(20)) + "}")
 
 # A page whose columns are given inside its layout's properties.
 def columns_page(columns):
@@ -618,6 +625,7 @@ const Case CASES[] = {
     {"table-right-r.rtf", "a narrow RTF table set to the right ends at the right margin", false, false, true},
     {"outline-numbered.odt", "headings show the numbers of the outline style, from the margin", false, false, true},
     {"outline-bare.doc", "a list level without text shows no label, whatever its number format"},
+    {"soft-hyphen-ligature.rtf", "a soft hyphen between a ligature's letters divides the word there"},
 };
 
 // The right edge of each page's rightmost word, as poppler reads it (a line

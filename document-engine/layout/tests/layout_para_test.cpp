@@ -349,6 +349,43 @@ TEST(LayoutPara, AutomaticHyphenationFollowsSettingsAndLanguage) {
                     .hyphen_points.empty());
 }
 
+// A ligature is one glyph drawn with its first letter: a word hyphenated
+// inside it would draw the ligature's later letters on the first line and
+// start the next line without them, so it is hyphenated only elsewhere.
+TEST(LayoutPara, NoHyphenPointInsideALigature) {
+    Env e;
+    e.doc->settings.mut().auto_hyphenation = true;
+    struct Case {
+        const char* font;
+        std::vector<uint64_t> ends;
+    } cases[] = {
+        {"DejaVu Sans", {6}},         // "ff" one glyph: differ-ence only
+        {"Liberation Sans", {3, 6}},  // no ligature: dif-fer-ence
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        auto l = layout_para(styled_para({{"difference", font(c.font, 10)}}), e.in);
+        EXPECT_EQ(hyphen_ends(l), c.ends);
+    }
+    // A word too long for its line is cut before the ligature, not among
+    // its letters: each line's text starts with a glyph of its own.
+    e.in.width = 14;
+    auto l = layout_para(styled_para({{"difference", font("DejaVu Sans", 10)}}), e.in);
+    ASSERT_GT(l.lines.size(), 1u);
+    for (const auto& line : l.lines) {
+        const auto first = l.clusters[line.first];
+        EXPECT_LT(first.first_glyph, first.end_glyph) << "line at " << first.start;
+    }
+    e.in.width = 400;
+    // A soft hyphen parts the letters of a ligature: the word may break
+    // there, the letter after it drawn on the next line.
+    l = layout_para(styled_para({{"dif\u00ADference", font("DejaVu Sans", 10)}}), e.in);
+    EXPECT_EQ(hyphen_ends(l), (std::vector<uint64_t>{5, 8}));
+    const auto after = cluster_at(l, 5);
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->first_glyph, after->end_glyph);
+}
+
 TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
     Env e;
     std::string text = "hyphen\u00ADation";

@@ -609,10 +609,25 @@ struct Filler {
         auto at = std::lower_bound(words.begin(), words.end(), std::uint32_t(j));
         if (i0 <= first_break && at != words.begin() && *std::prev(at) >= i0) cut = *std::prev(at) + 1;
         while (cut > i0 + 1 && is_split(cl.start(cut))) --cut;
+        cut = before_ligature(i0, cut);
         resolve_pending_tab(f);
         f.end = std::max(cut, i0 + 1);
         f.ending = 0;
         return LineStep::Ends;
+    }
+
+    // A cut among the letters of a ligature moves before its glyph, which
+    // is drawn with its first letter: the later ones, with no glyph of
+    // their own, would be lost from the next line. A ligature that opens
+    // the line keeps the cut.
+    std::size_t before_ligature(std::size_t i0, std::size_t cut) const {
+        std::size_t head = cut;
+        const auto glyphless_text = [&](std::size_t k) {
+            const Cluster c = cl[k];
+            return c.kind == ClusterKind::Text && c.first_glyph == c.end_glyph;
+        };
+        while (head > i0 && head < n && glyphless_text(head)) --head;
+        return head < cut && head > i0 && !glyphless_text(head) ? head : cut;
     }
 
     // After a cluster that allows a break: a hyphen point is a candidate when

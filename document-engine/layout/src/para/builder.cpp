@@ -360,8 +360,14 @@ void choose_char_faces(ShapingPiece& s, std::vector<SegmentEnd>& ends) {
     keys.clear();
     ends.clear();
     SegKey prev; // the previous character's choice
+    // A soft hyphen parts left-to-right text into segments of their own: a
+    // ligature across it would be one glyph, which a line ending at the
+    // hyphen could not divide.
+    const auto soft_hyphen_at = [&](size_t k, const SegKey& key) {
+        return !key.rtl && !key.complex && (cs[k].c == 0xAD || cs[k - 1].c == 0xAD);
+    };
     const auto take = [&](size_t k, const SegKey& key) {
-        if (k == 0 || !(key == prev)) {
+        if (k == 0 || !(key == prev) || soft_hyphen_at(k, key)) {
             if (k > 0) ends.push_back({uint32_t(k), cs[k].at});
             keys.push_back(key);
         }
