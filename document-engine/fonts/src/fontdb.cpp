@@ -503,16 +503,28 @@ size_t FontDb::read_family_files(const std::vector<fs::path>& paths) {
 
 // The cataloged files of a family that no load has read yet, read once: a
 // family some of whose faces are built in or came with a document is
-// otherwise never looked up among the system's files.
+// otherwise never looked up among the system's files. Answers whether the
+// family gained faces, now or by an earlier call, so that a caller that
+// found a face before another thread's reading looks again.
 bool FontDb::fill_family(std::string_view family) {
+    const std::string key = core_base::text::ascii_lower(family);
+    auto known = [&]() -> std::optional<bool> {
+        std::lock_guard lock(filled_mutex_);
+        auto it = filled_families_.find(key);
+        return it == filled_families_.end() ? std::nullopt : std::optional<bool>(it->second);
+    };
+    if (auto k = known()) return *k;
     std::lock_guard load(load_lock_);
-    if (!filled_families_.insert(core_base::text::ascii_lower(family)).second) return false;
+    if (auto k = known()) return *k;
     auto paths = family_files(family);
     {
         std::lock_guard idx(file_index_mutex_);
         std::erase_if(paths, [&](const fs::path& p) { return loaded_files_.count(p) > 0; });
     }
-    return !paths.empty() && read_family_files(paths) > 0;
+    const bool added = !paths.empty() && read_family_files(paths) > 0;
+    std::lock_guard lock(filled_mutex_);
+    filled_families_.emplace(key, added);
+    return added;
 }
 
 std::vector<fs::path> FontDb::family_files(std::string_view name) {

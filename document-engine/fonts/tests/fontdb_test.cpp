@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +93,14 @@ TEST(FontDb, AStyleTheBuiltInFacesLackComesFromTheSystemsFiles) {
     // Without the files, the nearest built-in weight is the answer.
     auto bare = FontDb::with_font_dirs({});
     EXPECT_EQ(bare->face("Inter", "Bold")->style, "Semi Bold");
+    // Threads that ask while another reads the files get the bold face too.
+    auto racing = FontDb::with_font_dirs({"/usr/share/fonts/opentype/inter"});
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { wrong += racing->face("Inter", "Bold")->style != "Bold"; });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(FontDb, VariableInstancesFromStyleText) {

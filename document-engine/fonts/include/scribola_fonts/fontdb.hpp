@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -318,8 +319,9 @@ private:
     std::once_flag catalog_once_;
     std::mutex load_lock_;
     // Families whose cataloged files were read once more for a style their
-    // loaded faces lack (guarded by load_lock_).
-    std::set<std::string> filled_families_;
+    // loaded faces lack, and whether that added faces.
+    std::mutex filled_mutex_;
+    std::map<std::string, bool> filled_families_;
     bool fill_family(std::string_view family);
     size_t read_family_files(const std::vector<std::filesystem::path>& paths);
 
