@@ -2,10 +2,13 @@
 #include "internal.hpp"
 #include "scribola_fonts/script.hpp"
 
+#include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <tuple>
 
 namespace scribola_fonts::fontdb {
@@ -72,7 +75,120 @@ const char* style_for(bool bold, bool italic) {
     return bold && italic ? "Bold Italic" : bold ? "Bold" : "Italic";
 }
 
+// The fonts the system's font configuration sorts in place of a family,
+// best first, kept per family for the process: fontconfig's own sort (the
+// family's aliases, then the faces of its kind it prefers), which the
+// user's other programs take their missing letters from too.
+class ConfiguredOrders {
+public:
+    // The families of the first few fonts of that order whose character sets
+    // hold every one of `chars`, the family itself left out.
+    std::vector<std::string> covering(std::string_view family, const std::vector<char32_t>& chars) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        FcFontSet* set = sorted(family);
+        if (!set) return out;
+        for (int i = 0; i < set->nfont && out.size() < 4; ++i) {
+            FcCharSet* cs = nullptr;
+            FcChar8* name = nullptr;
+            if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs) != FcResultMatch || !cs ||
+                FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+                continue;
+            bool all = true;
+            for (char32_t c : chars) all = all && FcCharSetHasChar(cs, FcChar32(c));
+            std::string fam(reinterpret_cast<const char*>(name));
+            if (!all || name_match(fam, family) ||
+                std::any_of(out.begin(), out.end(), [&](const std::string& o) { return name_match(o, fam); }))
+                continue;
+            out.push_back(std::move(fam));
+        }
+        return out;
+    }
+
+private:
+    FcFontSet* sorted(std::string_view family) {
+        if (!tried_) {
+            tried_ = true;
+            config_ = FcInitLoadConfigAndFonts();
+        }
+        if (!config_) return nullptr;
+        std::string key(family);
+        for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (auto it = sets_.find(key); it != sets_.end()) return it->second;
+        if (sets_.size() >= 64) {
+            for (auto& [k, v] : sets_)
+                if (v) FcFontSetDestroy(v);
+            sets_.clear();
+        }
+        FcFontSet* set = nullptr;
+        std::string name(family);
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+            FcConfigSubstitute(config_, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            set = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
+            FcPatternDestroy(pattern);
+        }
+        sets_.emplace(std::move(key), set);
+        return set;
+    }
+
+    std::mutex mutex_;
+    bool tried_ = false;
+    FcConfig* config_ = nullptr;
+    std::map<std::string, FcFontSet*> sets_;
+};
+
+ConfiguredOrders& configured_orders() {
+    static auto* orders = new ConfiguredOrders();
+    return *orders;
+}
+
+// Characters whose faces the fixed lists choose: right-to-left text, emoji
+// and the scripts that need the layout tables of a face made for them.
+bool chosen_by_lists(char32_t c) {
+    return is_rtl_char(c) || script::is_emoji(c) || script::needs_layout_tables(c);
+}
+
 } // namespace
+
+FacePtr FontDb::configured_fallback(const std::vector<char32_t>& chars, uint32_t exclude) {
+    if (chars.empty() || exclude == 0 || std::any_of(chars.begin(), chars.end(), chosen_by_lists))
+        return nullptr;
+    std::string family;
+    {
+        std::shared_lock lock(faces_mutex_);
+        for (const auto& f : faces_)
+            if (f->id == exclude) {
+                family = f->family;
+                break;
+            }
+    }
+    if (family.empty()) return nullptr;
+    bool lazy;
+    {
+        std::lock_guard st(fallback_state_mutex_);
+        lazy = lazy_;
+    }
+    for (const std::string& fam : configured_orders().covering(family, chars)) {
+        if (!has_family(fam)) continue;
+        if (lazy) load_face(fam);
+        std::shared_lock lock(faces_mutex_);
+        FacePtr best;
+        for (const auto& f : faces_) {
+            if (f->id == exclude || !name_match(f->family, fam)) continue;
+            if (!std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return f->covers(c); })) continue;
+            // The upright face nearest the regular weight; the caller swaps in
+            // the bold or italic one it asks for.
+            if (!best || std::make_pair(f->italic, std::fabs(f->weight - 400.0f)) <
+                             std::make_pair(best->italic, std::fabs(best->weight - 400.0f)))
+                best = f;
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
 
 size_t FontDb::RunKeyHash::operator()(const RunKey& k) const {
     size_t h = std::hash<uint64_t>()((uint64_t(k.exclude) << 2) | (k.bold << 1) | k.italic);
@@ -162,6 +278,13 @@ FacePtr FontDb::fallback_styled(char32_t c, uint32_t exclude, bool bold, bool it
             }
         }
         if (!found) {
+            std::lock_guard serial(fallback_lock_);
+            n = face_count();
+            r = configured_fallback({c}, exclude);
+            found = r != nullptr;
+            if (found) n = face_count();
+        }
+        if (!found) {
             n = face_count();
             r = loaded_fallback(c, exclude);
             if (!r) {
@@ -211,7 +334,13 @@ FacePtr FontDb::fallback_for_run(const std::vector<char32_t>& chars, uint32_t ex
         }
     }
     size_t e = face_count();
-    FacePtr r = loaded_run_fallback(keys, exclude);
+    FacePtr r;
+    {
+        std::lock_guard serial(fallback_lock_);
+        r = configured_fallback(keys, exclude);
+    }
+    e = face_count();
+    if (!r) r = loaded_run_fallback(keys, exclude);
     if (!r) {
         for (char32_t ch : keys) {
             bool covered = false;

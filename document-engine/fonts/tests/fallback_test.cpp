@@ -51,10 +51,40 @@ TEST(Fallback, ExcludedFaceIsNeverAnsweredAndBoldIsSwapped) {
     EXPECT_TRUE(!other || other->id != thai->id);
     auto bold = db->fallback_for_run({U'\u0161', 'a'}, db->face("Inter", "Regular")->id, true,
                                      false);
+    // The system's configuration offers Noto Sans for Inter's missing letters.
     ASSERT_TRUE(bold);
-    EXPECT_EQ(bold->family, "Source Sans 3");
+    EXPECT_EQ(bold->family, "Noto Sans");
     EXPECT_EQ(bold->style, "Bold");
     EXPECT_EQ(db->fallback_for_run({}, 0, false, false), nullptr);
+}
+
+// A letter the text's face lacks comes from the face the system's font
+// configuration sorts first for that face among those that have it: a
+// serif's from a serif, a sans serif's from a sans serif, a fixed-pitch
+// face's from a fixed-pitch one, as the user's other programs draw them;
+// not from the first loaded face that has it (a built-in sans serif or
+// fixed-pitch face for every text).
+TEST(Fallback, AMissingLetterComesFromTheFaceTheSystemOffersForTheText) {
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/", urw = "/usr/share/fonts/opentype/urw-base35/";
+    auto db = FontDb::with_font_dirs({fx::link_fonts(
+        "configured", {dejavu + "DejaVuSerif.ttf", dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSansMono.ttf",
+                       urw + "P052-Roman.otf", urw + "URWGothic-Book.otf", urw + "NimbusMonoPS-Regular.otf"})});
+    struct Case {
+        const char* text_face;
+        const char* want;
+    };
+    for (auto c : {Case{"P052", "DejaVu Serif"}, Case{"URW Gothic", "DejaVu Sans"},
+                   Case{"Nimbus Mono PS", "DejaVu Sans Mono"}}) {
+        auto text = db->face(c.text_face, "Regular");
+        ASSERT_EQ(text->family, c.text_face);
+        ASSERT_FALSE(text->covers(0x27E8));
+        auto one = db->fallback_styled(0x27E8, text->id, false, false);
+        ASSERT_TRUE(one) << c.text_face;
+        EXPECT_EQ(one->family, c.want) << c.text_face;
+        auto run = db->fallback_for_run({0x27E8, 'x', 0x27E9}, text->id, false, false);
+        ASSERT_TRUE(run) << c.text_face;
+        EXPECT_EQ(run->family, c.want) << c.text_face;
+    }
 }
 
 // The family is compared as names are, without regard to case: a face added

@@ -308,6 +308,7 @@ private:
     void ensure_catalog();
     void scan_catalog();
     FacePtr loaded_fallback(char32_t c, uint32_t exclude);
+    FacePtr configured_fallback(const std::vector<char32_t>& chars, uint32_t exclude);
     bool load_fallback_for(char32_t c);
     bool load_covering_files(const std::vector<char32_t>& chars, bool whole_family);
     FacePtr loaded_run_fallback(const std::vector<char32_t>& keys, uint32_t exclude);
