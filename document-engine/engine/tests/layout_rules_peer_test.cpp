@@ -170,6 +170,13 @@ odt("header-bare.odt", "".join("<text:p>H%d %s</text:p>" % (i, W[:30]) for i in 
     page=PAGE.replace('fo:margin-top="36pt"', 'fo:margin-top="60pt"') % ("", ""),
     masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
     '</style:header></style:master-page>')
+# A header framed by a line and padding under its text: the body starts
+# below the frame and the spacing after it.
+odt("header-framed.odt", "".join("<text:p>F%d %s</text:p>" % (i, W[:30]) for i in range(40)),
+    page=PAGE % ("", '<style:header-style><style:header-footer-properties fo:min-height="10pt" fo:margin-bottom="6pt" '
+                 'fo:border-bottom="2pt solid #000000" fo:padding-top="5pt" fo:padding-bottom="12pt"/></style:header-style>'),
+    masters='<style:master-page style:name="Standard" style:page-layout-name="pm"><style:header><text:p>Head</text:p>'
+    '</style:header></style:master-page>')
 # A first page of a page style of its own, without the header and footer
 # the pages after it carry: its text fills it from its own margins.
 HF = '<style:header-footer-properties fo:min-height="20pt" fo:margin-%s="10pt"/>'
@@ -580,6 +587,7 @@ const Case CASES[] = {
     {"boxed-inset.rtf", "an RTF paragraph's box stands at its indents, the text inside its lines and room", false, true},
     {"boxed-room.rtf", "an RTF border's room is kept in whole points"},
     {"header-bare.odt", "a header without a style of its own takes its text's height from the top margin"},
+    {"header-framed.odt", "a header's padding and line under it push the body down"},
     {"first-page.odt", "a first page of a style of its own without a header keeps its own margins"},
     {"notes-columns.rtf", "footnotes stand under their column of a ruled page", true},
     {"notes-section.rtf", "footnotes stand under their column in a section of columns", true},

@@ -165,13 +165,16 @@ using ListLevels = std::array<bool, 10>;
 // between it and the body.
 struct HeaderRoom {
     float min_height = 0, spacing = 0;
+    // The padding and border widths above and below the text: the text's
+    // box grows by them before the spacing is added.
+    float frame = 0;
     // The spacing is given up as the text needs (style:dynamic-spacing).
     bool dynamic = false;
 
     // The room it takes from the body's margin with text of this height:
     // the least height holds the text and its spacing, the text and the
     // spacing push past it, and a dynamic spacing gives way to the text.
-    float room(float text) const { return std::max(min_height, text + (dynamic ? 0.0f : spacing)); }
+    float room(float text) const { return std::max(min_height, text + frame + (dynamic ? 0.0f : spacing)); }
 };
 
 // The room a page's footnote separator takes above its notes

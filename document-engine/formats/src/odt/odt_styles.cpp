@@ -1044,6 +1044,14 @@ void read_master_pages(PageLayouts &s, const Ev &ev) {
             return;
         auto len = [&](std::string_view n) { return page_len(ev.attrs, n); };
         HeaderRoom room{len("fo:min-height"), len(s.in_hf == 1 ? "fo:margin-bottom" : "fo:margin-top")};
+        const auto pad = padding_sides(ev.attrs);
+        const auto lines = border_sides(ev.attrs);
+        for (std::size_t i : {0u, 2u}) {
+            room.frame += pad[i].value_or(0.0f);
+            if (lines[i] && lines[i]->visible())
+                room.frame += lines[i]->width;
+        }
+        room.frame = std::min(room.frame, 1584.0f);
         if (auto d = attr(ev.attrs, "style:dynamic-spacing"))
             room.dynamic = trimmed(*d) == "true";
         (s.in_hf == 1 ? it->second.header : it->second.footer) = room;
