@@ -286,6 +286,11 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
     case 0x8840:
         set_signed_points(t.spacing, op, 20.0f);
         break;
+    // The letters' width in percent of their normal width.
+    case 0x4852:
+        if (op.size() >= 2)
+            t.rare.mut().scale = std::clamp(float(bin::u16(op, 0)), 1.0f, 600.0f);
+        break;
     // Pair kerning from this size (half points) up; 0 keeps the letters apart.
     case 0x484B:
         if (op.size() >= 2) {
