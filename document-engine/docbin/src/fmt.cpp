@@ -435,6 +435,11 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
         if (!op.empty())
             t.widow_control = bin::u8(op, 0) != 0;
         break;
+    // No space between this paragraph and a neighbour of its own style.
+    case 0x246D:
+        if (!op.empty())
+            t.contextual_spacing = bin::u8(op, 0) != 0;
+        break;
     case 0x2640:
         if (!op.empty())
             t.outline_level = std::min<std::uint8_t>(bin::u8(op, 0), 8);

@@ -319,6 +319,14 @@ odt("src/section-to-end.odt", '<text:p>A title over the columns</text:p><text:se
 # The letter-spaced paragraphs again, for the office suite's .doc of them.
 odt("src/spaced-doc.odt", SPACED, auto=SPACED_AUTO)
 odt("src/scaled-doc.odt", SCALED, auto=SCALED_AUTO, standard=SCALED_STANDARD)
+# One-line paragraphs of a style with room above and below that it drops
+# between paragraphs of its own style, among others of a style that keeps
+# it: the office suite's .doc of them.
+odt("src/contextual-doc.odt", "".join('<text:p text:style-name="%s">C%d %s</text:p>'
+                                      % ("Keep" if i % 5 == 4 else "Ctx", i, W[:40]) for i in range(40)),
+    styles="".join('<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">'
+                   '<style:paragraph-properties fo:margin-top="8pt" fo:margin-bottom="8pt" '
+                   'style:contextual-spacing="%s"/></style:style>' % n for n in (("Ctx", "true"), ("Keep", "false"))))
 # Lines each holding a word lowered at a smaller size and one raised: the
 # office suite's .doc gives the lowered word a half-point raise beside its
 # size, and the raised one the superscript word. The lowered word reaches
@@ -454,6 +462,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
          false, false},
         {"scaled-doc.doc", "letters a .doc narrows are as narrow as it says", false, false},
         {"scaled-rtf.rtf", "letters RTF narrows are as narrow as it says", false, false},
+        {"contextual-doc.doc", "a .doc's paragraphs of one style drop the room between them where it says", false,
+         false},
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
         {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
@@ -466,7 +476,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
                                      dir.path() / "src" / "section-to-end.odt", dir.path() / "src" / "spaced-doc.odt",
-                                     dir.path() / "src" / "lowered-doc.odt", dir.path() / "src" / "scaled-doc.odt"},
+                                     dir.path() / "src" / "lowered-doc.odt", dir.path() / "src" / "scaled-doc.odt",
+                                     dir.path() / "src" / "contextual-doc.odt"},
                         "'doc:MS Word 97'"));
     std::vector<fs::path> files;
     for (const auto& r : rows) files.push_back(dir.path() / r.name);
