@@ -286,6 +286,11 @@ void apply_char_sprm(CharProps& t, const Sprm& s, const CharProps& base, const F
     case 0x8840:
         set_signed_points(t.spacing, op, 20.0f);
         break;
+    // The letters' width in percent of their normal width.
+    case 0x4852:
+        if (op.size() >= 2)
+            t.rare.mut().scale = std::clamp(float(bin::u16(op, 0)), 1.0f, 600.0f);
+        break;
     // Pair kerning from this size (half points) up; 0 keeps the letters apart.
     case 0x484B:
         if (op.size() >= 2) {
@@ -429,6 +434,11 @@ void apply_para_sprm(ParaProps& t, const Sprm& s) {
     case 0x2431:
         if (!op.empty())
             t.widow_control = bin::u8(op, 0) != 0;
+        break;
+    // No space between this paragraph and a neighbour of its own style.
+    case 0x246D:
+        if (!op.empty())
+            t.contextual_spacing = bin::u8(op, 0) != 0;
         break;
     case 0x2640:
         if (!op.empty())

@@ -45,6 +45,18 @@ kept("keep-all.docx", 60, lambda i: True)
 kept("keep-none.docx", 60, lambda i: False)
 kept("keep-inside.docx", 70, lambda i: 10 <= i < 50)
 kept("keep-long.docx", 24, lambda i: i != 23, lambda i: "P%d %s end%d" % (i, W[:40 + 7 * (i % 5)], i))
+# Headings kept with the next, with room above and below them, after
+# paragraphs of several lines: where two spaces meet only the larger
+# stands, so a chain near a page's foot stays there when it fits with each
+# meeting counted once.
+d = unspaced()
+for j in range(10):
+    for i in range(2 + j % 3):
+        d.add_paragraph("P%d.%d %s end%d" % (j, i, W[:60 + 17 * ((i + j) % 4)], i))
+    for i in range(4):
+        pf = d.add_paragraph("Heading %d.%d" % (j, i)).paragraph_format
+        pf.keep_with_next = True; pf.space_before = Pt(12); pf.space_after = Pt(12)
+d.save(out + "keep-headings.docx")
 
 # Web addresses and paths in the narrow cells of a table and in a narrow
 # page's text.
@@ -571,6 +583,7 @@ const Case CASES[] = {
     {"keep-none.docx", "without keeps the pages fill alike"},
     {"keep-inside.docx", "a long chain inside plain text fills its pages"},
     {"keep-long.docx", "a long chain of paragraphs of several lines fills its pages"},
+    {"keep-headings.docx", "a chain of headings counts each meeting of their spaces once, as the page sets it"},
     {"url-cells.docx", "addresses and paths in narrow cells break after their slashes and backslashes"},
     {"paths-open.rtf", "paths break after their backslashes before a bracket or a name's \"<\""},
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},

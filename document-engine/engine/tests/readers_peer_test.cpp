@@ -42,7 +42,7 @@ NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in
     ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"), ("table", "table:1.0"))) + \
     ' xmlns:xlink="http://www.w3.org/1999/xlink"'
 
-def odt(name, body, styles="", auto="", master="", layout=""):
+def odt(name, body, styles="", auto="", master="", layout="", standard=""):
     z = zipfile.ZipFile(out + name, "w")
     z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
     z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
@@ -55,12 +55,13 @@ def odt(name, body, styles="", auto="", master="", layout=""):
     z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
                '<office:styles><style:default-style style:family="paragraph"><style:text-properties '
                'fo:font-family="\'Liberation Serif\'" fo:font-size="12pt" fo:language="en" fo:country="US"/>'
-               '</style:default-style><style:style style:name="Standard" style:family="paragraph"/>%s</office:styles>'
+               '</style:default-style><style:style style:name="Standard" style:family="paragraph">%s</style:style>%s'
+               '</office:styles>'
                '<office:automatic-styles><style:page-layout style:name="pm"><style:page-layout-properties '
                'fo:page-width="300pt" fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" '
                'fo:margin-left="36pt" fo:margin-right="36pt"%s/></style:page-layout></office:automatic-styles>'
                '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm">%s'
-               '</style:master-page></office:master-styles></office:document-styles>' % (NS, styles, layout, master))
+               '</style:master-page></office:master-styles></office:document-styles>' % (NS, standard, styles, layout, master))
     z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
                '<office:automatic-styles>%s</office:automatic-styles><office:body><office:text>%s</office:text>'
                '</office:body></office:document-content>' % (NS, auto, body))
@@ -120,6 +121,17 @@ SPACED_AUTO = ('<style:style style:name="Wide" style:family="paragraph"><style:t
 odt("spaced.odt", SPACED, auto=SPACED_AUTO)
 open(out + "spaced-rtf.rtf", "w").write(HEAD + "".join(
     r"\pard\plain%s P%d %s%s\par" % (r"\expnd4\expndtw20" if i % 2 else "", i, W, W) for i in range(14)) + "}")
+# Letters narrowed by the default paragraph style, with every other
+# paragraph back at the full width by its own style, or narrowed by the RTF
+# words: the narrow lines hold more words.
+SCALED = "".join('<text:p%s>P%d %s%s</text:p>' % (' text:style-name="Full"' if i % 2 else "", i, W, W)
+                 for i in range(16))
+SCALED_STANDARD = '<style:text-properties style:text-scale="80%"/>'
+SCALED_AUTO = ('<style:style style:name="Full" style:family="paragraph" style:parent-style-name="Standard">'
+               '<style:text-properties style:text-scale="100%"/></style:style>')
+odt("scaled.odt", SCALED, auto=SCALED_AUTO, standard=SCALED_STANDARD)
+open(out + "scaled-rtf.rtf", "w").write(HEAD + "".join(
+    r"\pard\plain%s P%d %s%s\par" % ("" if i % 2 else r"\charscalex80", i, W, W) for i in range(16)) + "}")
 # Paragraphs in capitals and in small capitals among plain ones, by a
 # paragraph style, a span's style or the RTF words, a style's "none" and
 # "normal" undoing its parent's: capitals are wider, the lines hold fewer
@@ -306,6 +318,15 @@ odt("src/section-to-end.odt", '<text:p>A title over the columns</text:p><text:se
     '</style:columns></style:section-properties></style:style>')
 # The letter-spaced paragraphs again, for the office suite's .doc of them.
 odt("src/spaced-doc.odt", SPACED, auto=SPACED_AUTO)
+odt("src/scaled-doc.odt", SCALED, auto=SCALED_AUTO, standard=SCALED_STANDARD)
+# One-line paragraphs of a style with room above and below that it drops
+# between paragraphs of its own style, among others of a style that keeps
+# it: the office suite's .doc of them.
+odt("src/contextual-doc.odt", "".join('<text:p text:style-name="%s">C%d %s</text:p>'
+                                      % ("Keep" if i % 5 == 4 else "Ctx", i, W[:40]) for i in range(40)),
+    styles="".join('<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">'
+                   '<style:paragraph-properties fo:margin-top="8pt" fo:margin-bottom="8pt" '
+                   'style:contextual-spacing="%s"/></style:style>' % n for n in (("Ctx", "true"), ("Keep", "false"))))
 # Lines each holding a word lowered at a smaller size and one raised: the
 # office suite's .doc gives the lowered word a half-point raise beside its
 # size, and the raised one the superscript word. The lowered word reaches
@@ -437,6 +458,12 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"spaced-doc.doc", "letters a .doc spaces apart stand as far apart as it says", false, false},
         {"lowered-doc.doc", "a .doc's half-point raise moves the baseline and keeps the size it gives", false, false},
         {"spaced-rtf.rtf", "letters RTF spaces apart stand as far apart as it says", false, false},
+        {"scaled.odt", "letters a style narrows, the default paragraph style's included, are as narrow as it says",
+         false, false},
+        {"scaled-doc.doc", "letters a .doc narrows are as narrow as it says", false, false},
+        {"scaled-rtf.rtf", "letters RTF narrows are as narrow as it says", false, false},
+        {"contextual-doc.doc", "a .doc's paragraphs of one style drop the room between them where it says", false,
+         false},
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
         {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},
@@ -449,7 +476,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",
                                      dir.path() / "src" / "section-to-end.odt", dir.path() / "src" / "spaced-doc.odt",
-                                     dir.path() / "src" / "lowered-doc.odt"},
+                                     dir.path() / "src" / "lowered-doc.odt", dir.path() / "src" / "scaled-doc.odt",
+                                     dir.path() / "src" / "contextual-doc.odt"},
                         "'doc:MS Word 97'"));
     std::vector<fs::path> files;
     for (const auto& r : rows) files.push_back(dir.path() / r.name);

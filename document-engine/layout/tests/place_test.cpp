@@ -236,12 +236,18 @@ TEST(ParagraphPlacement, KeepWithNextChains) {
     pass.doc = doc.get();
     pass.fields.document = doc;
     pass.fields.cache = &e.cache;
-    // A block of one line counts 2 + 12 + 3 = 17 when whole; block 8 has
-    // three lines (2 + 36 + 3). The whole chain counts, but no further than
-    // just past the budget.
+    // Each block has 2 before and 3 after one line of 12; block 8 has three
+    // lines (36). Where two blocks meet only the larger space, the 3 after,
+    // stands between them: the chain counts the first block's 2 before, every
+    // line and the 3 after each block. The whole chain counts, but no further
+    // than just past the budget.
     constexpr float any = 1e30f;
-    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, any, {}, 100), 8 * 17 + (2 + 36 + 3));
-    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, 30, {}, 100), 2 * 17);
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, any, {}, 100), 2 + (8 * 12 + 36) + 9 * 3);
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, 30, {}, 100), 2 + 3 * 12 + 2 * 3);
+    // Summed, the 2 before stands beside each 3 after.
+    doc->settings.mut().sum_paragraph_spacing = true;
+    EXPECT_FLOAT_EQ(keep_chain_height(pass, 0, any, {}, 100), 9 * 2 + (8 * 12 + 36) + 9 * 3);
+    doc->settings.mut().sum_paragraph_spacing = false;
     EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, any, {}, 100), 0);
     doc->body.push_back(BlockRef(Block(scribola_doc::Table{})));
     EXPECT_FLOAT_EQ(keep_chain_height(pass, 9, any, {}, 100), 24);

@@ -75,6 +75,8 @@ struct Fmt {
     std::optional<float> kern;
     // The room added after each letter, in points (negative: letters closer).
     std::optional<float> spacing;
+    // The letters' width, in percent of their normal width.
+    std::optional<float> scale;
     bool operator==(const Fmt &) const;
 };
 

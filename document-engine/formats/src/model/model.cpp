@@ -37,7 +37,7 @@ bool Fmt::operator==(const Fmt &o) const {
            change == o.change && color == o.color && background == o.background &&
            bold == o.bold && italic == o.italic && underline == o.underline &&
            strike == o.strike && code == o.code && sup == o.sup && sub == o.sub && kern == o.kern &&
-           spacing == o.spacing && caps == o.caps && small_caps == o.small_caps;
+           spacing == o.spacing && scale == o.scale && caps == o.caps && small_caps == o.small_caps;
 }
 
 bool Para::operator==(const Para &o) const {

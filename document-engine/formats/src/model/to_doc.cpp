@@ -95,7 +95,7 @@ const sp::CharProps &plain_props() {
 bool is_plain(const Fmt &f) {
     return !f.link && !f.font && !f.ins && !f.del && !f.size && !f.change && !f.color && !f.background &&
            !f.bold && !f.italic && !f.underline && !f.strike && !f.code && !f.sup && !f.sub && !f.kern &&
-           !f.spacing && !f.caps && !f.small_caps;
+           !f.spacing && !f.scale && !f.caps && !f.small_caps;
 }
 
 // The document's revisions under their keys, so that a change of the same
@@ -918,6 +918,8 @@ sp::CharProps char_props(const Fmt &f) {
         c.rare.mut().kern = f.kern;
     if (f.spacing && std::isfinite(*f.spacing) && *f.spacing != 0)
         c.spacing = std::clamp(*f.spacing, -1584.0f, 1584.0f);
+    if (f.scale && std::isfinite(*f.scale))
+        c.rare.mut().scale = std::clamp(*f.scale, 1.0f, 600.0f);
     return c;
 }
 
@@ -1014,6 +1016,8 @@ void use_file_base(sd::StyleSheet &sheet, const FStyle &base) {
     lay(sheet.default_chr.font, c.font);
     lay(sheet.default_chr.size, c.size);
     lay(sheet.default_chr.color, c.color);
+    if (c.rare->scale)
+        sheet.default_chr.rare.mut().scale = c.rare->scale;
     const sp::ParaProps p = para_props_of(base.para, false, 0);
     lay(sheet.default_para.space_before, p.space_before);
     lay(sheet.default_para.space_after, p.space_after);

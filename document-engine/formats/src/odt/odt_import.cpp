@@ -318,6 +318,8 @@ model::FStyle base_of(const Styles &st, bool with_standard) {
             base.fmt.size = s->size;
         if (!base.fmt.color)
             base.fmt.color = s->color;
+        if (!base.fmt.scale)
+            base.fmt.scale = s->text_scale;
     }
     // A "Standard" style in a fixed-pitch family sets every paragraph's
     // text in one.

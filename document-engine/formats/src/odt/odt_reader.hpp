@@ -98,6 +98,8 @@ struct StyleInfo {
     std::optional<bool> hyphenate;
     // The room after each letter (fo:letter-spacing; "normal" is none).
     std::optional<float> letter_spacing;
+    // The letters' width in percent (style:text-scale).
+    std::optional<float> text_scale;
     std::optional<model::Align> align;
     // Whether the paragraph starts a page (unset: as the parent says).
     std::optional<bool> break_before;

@@ -519,6 +519,12 @@ struct StylePass {
             else if (auto l = parse_len(trimmed(*v)); l && std::isfinite(*l))
                 s.letter_spacing = std::clamp(*l, -1584.0f, 1584.0f);
         }
+        if (auto v = attr(a, "style:text-scale")) {
+            std::string_view t = trimmed(*v);
+            if (!t.empty() && t.back() == '%')
+                if (auto pct = parse_float(trimmed(t.substr(0, t.size() - 1))); pct && *pct > 0)
+                    s.text_scale = std::min(*pct, 600.0f);
+        }
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.highlight = *c;
@@ -1410,6 +1416,10 @@ void fill_without_standard(model::Fmt &f, model::Para &p, const Styles &st) {
         f.size = own.fmt.size;
     if (!f.font && !f.code)
         f.font = own.fmt.font;
+    // Nor the width "Standard" gives its letters.
+    if (auto it = st.styles.find("Standard");
+        !f.scale && it != st.styles.end() && !it->second.automatic && it->second.text_scale)
+        f.scale = own.fmt.scale.value_or(100.0f);
     // Text of no colour is in the automatic one, unless "Standard" gives
     // the rest of the file one.
     if (!f.color && (own.fmt.color || base_of(st, true).fmt.color))
@@ -1490,6 +1500,8 @@ void lay_char_props(model::Fmt &f, const StyleInfo &s) {
         f.code = *s.mono;
     if (s.letter_spacing)
         f.spacing = *s.letter_spacing;
+    if (s.text_scale)
+        f.scale = *s.text_scale;
 }
 
 void fill_para_props(model::Para &p, const StyleInfo &s) {

@@ -788,6 +788,8 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "kerning") f.kern = N > 0 ? std::min(static_cast<float>(N) / 2.0f, 1638.0f) : 0.0f;
     // The room after each letter, in twips or in quarter points.
     else if (n == "expndtw") f.spacing = std::clamp(static_cast<float>(N) / 20.0f, -1584.0f, 1584.0f);
+    // The letters' width in percent; no number is the normal width.
+    else if (n == "charscalex") f.scale = N > 0 ? std::min(static_cast<float>(N), 600.0f) : 100.0f;
     else if (n == "expnd") f.spacing = std::clamp(static_cast<float>(N) / 4.0f, -1584.0f, 1584.0f);
     else if (n == "super" || n == "up") { f.sup = on; f.sub = false; }
     else if (n == "sub" || n == "dn") { f.sub = on; f.sup = false; }

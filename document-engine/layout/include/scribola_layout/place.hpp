@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
@@ -29,13 +30,22 @@ std::vector<Placed> page_border_lines(const scribola_doc::section::SectionProps 
 void place_line_numbers(fields::FieldCtx &ctx, PageFlow &flow, const para::ParaLayout &layout, std::size_t first,
                         std::size_t end, float y0, std::vector<Placed> &out);
 
+// A paragraph as the spacing of the one after it reads it.
+struct SpacedPara {
+    std::string_view style;
+    float after = 0;
+    bool contextual = false, after_auto = false, listed = false;
+};
+
 // The height the keep-with-next chain after body block `block` needs at the
 // top of a column: 0 without a next block, 24 before a table, else the next
 // paragraph's top band, space before and first line(s), whole paragraphs and
 // their chain while they keep with the next; measured no further than just
-// past `budget`.
+// past `budget`. Each space before meets the space after above it as on the
+// page; given the block itself, `head`, the room between it and the chain
+// counts too.
 float keep_chain_height(PassCtx &pass, std::size_t block, float budget, scribola_doc::numbering::Counters counters,
-                        float width);
+                        float width, const SpacedPara *head = nullptr);
 
 // Puts body paragraph `block` into the flow.
 void place_paragraph(PassCtx &pass, PageFlow &flow, const scribola_doc::para::Paragraph &p, std::size_t block,

@@ -163,21 +163,49 @@ bool ends_before_new_page(const PassCtx &pass, std::size_t k) {
            (it + 1)->second.start != scribola_doc::section::SectionStart::Continuous;
 }
 
+// How a paragraph's space before meets the space after of the one above:
+// (what stays of that space after, the space before added below it).
+// Between paragraphs of one style contextual spacing drops them, between
+// list items the automatic ones; unless the spaces are summed only the
+// larger stands.
+std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::ResolvedPara &pr, bool labelled,
+                                    bool sum_spacing) {
+    float sp = fin(pr.space_before), a = prev.after;
+    if (prev.style == pr.style) {
+        if (prev.contextual) sp = std::max(sp - a, 0.0f), a = 0;
+        if (pr.contextual_spacing) sp = 0;
+    }
+    if (prev.listed && labelled) {
+        if (prev.after_auto) a = 0;
+        if (pr.space_before_auto) sp = 0;
+    }
+    if (sp > 0 && a > 0 && !sum_spacing) sp = std::max(sp - a, 0.0f);
+    return {a, sp};
+}
+
 } // namespace
 
 float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc::numbering::Counters counters,
-                        float width) {
+                        float width, const SpacedPara *head) {
     if (!pass.doc) return 0;
     const auto &doc = *pass.doc;
     auto &ctx = pass.fields;
+    const bool sum_spacing = doc.settings->sum_paragraph_spacing;
     float sum = 0;
+    // The paragraph above the one measured, once the chain has one.
+    SpacedPara prev;
+    LayoutRef prev_layout; // holds the style `prev` reads
+    if (head) prev = *head;
+    bool has_prev = head != nullptr;
+    // Where the chain ends before a paragraph, the space after above stands whole.
+    const auto ended = [&] { return sum + (has_prev ? prev.after : 0.0f); };
     // The chain is followed only as far as it matters: once it is taller than
     // the budget, its further paragraphs change nothing.
     for (std::size_t n = k + 1;; k = n++) {
-        if (n >= doc.body.size()) return sum;
-        if (body_table(doc, n)) return sum + 24;
+        if (n >= doc.body.size()) return ended();
+        if (body_table(doc, n)) return ended() + 24;
         const Paragraph *p = body_para(doc, n);
-        if (!p) return sum;
+        if (!p) return ended();
         // Laid out on its own, past the cache: the look-ahead leaves the cache
         // as the placement finds it, and the equation numbering where it was.
         const auto label = next_list_label(doc, counters, *p);
@@ -187,15 +215,22 @@ float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc
         const auto &pr = L->props;
         // A paragraph that opens a page of its own leaves nothing of itself
         // to keep on this one.
-        if (pr.page_break_before) return sum;
+        if (pr.page_break_before) return ended();
         const float top = pr.borders && !same_group(pass, doc, k, n) ? border_band(pr.borders->top) : 0.0f;
-        const float before = fin(pr.space_before);
+        float before = fin(pr.space_before);
+        if (has_prev) {
+            const auto [a, sp] = spaces_meet(prev, pr, label.has_value(), sum_spacing);
+            before = a + sp;
+        }
         const bool at_break = pr.keep_next && ends_before_new_page(pass, n);
         if (pr.keep_next && !at_break) {
             const float bottom =
                 pr.borders && !same_group(pass, doc, n, n + 1) ? border_band(pr.borders->bottom) : 0.0f;
-            sum += top + before + fin(L->height) + bottom + fin(pr.space_after);
+            sum += top + before + fin(L->height) + bottom;
             if (sum > budget) return sum;
+            prev = {pr.style, fin(pr.space_after), pr.contextual_spacing, pr.space_after_auto, label.has_value()};
+            prev_layout = L;
+            has_prev = true;
             continue;
         }
         float part = 0;
@@ -425,16 +460,10 @@ void add_space_before(ParaPlacement &s, bool broke) {
         else if (!had_prev || sum_spacing) S = B;
         else S = std::max(B - std::max(A, 0.0f), 0.0f);
     } else if (had_prev) {
-        float sp = B, a = A;
-        if (prev_style == pr0.style) {
-            if (prev_contextual) flow.y -= a, sp = std::max(sp - a, 0.0f), a = 0;
-            if (pr0.contextual_spacing) sp = 0;
-        }
-        if (prev_list && s.label) {
-            if (prev_auto) flow.y -= a, a = 0;
-            if (pr0.space_before_auto) sp = 0;
-        }
-        if (sp > 0 && a > 0 && !sum_spacing) sp = std::max(sp - a, 0.0f);
+        const auto [a, sp] = spaces_meet({prev_style, A, prev_contextual, prev_auto, prev_list}, pr0,
+                                         s.label.has_value(), sum_spacing);
+        // A space after the meeting drops is taken back.
+        flow.y -= A - a;
         S = sp;
     }
     if (s.block == 0 && pr0.space_before_auto) S = 0;
@@ -474,9 +503,9 @@ void keep_together(ParaPlacement &s) {
     // What is kept with the next paragraph includes the space after it,
     // which stands between the two.
     if (measure && chain_head) {
-        const float after = fin(pr0.space_after);
-        const float room = flow.bottom - flow.y - need - after;
-        chain = after + keep_chain_height(s.pass, s.block, room, s.ctx.counters, s.W);
+        const SpacedPara head{pr0.style, fin(pr0.space_after), pr0.contextual_spacing, pr0.space_after_auto,
+                              s.label.has_value()};
+        chain = keep_chain_height(s.pass, s.block, flow.bottom - flow.y - need, s.ctx.counters, s.W, &head);
     }
     // At the top of a column that starts mid-page, below a continuous
     // section, what is kept moves as anywhere else on the page; it moves
