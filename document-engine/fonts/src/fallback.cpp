@@ -1,6 +1,7 @@
 // Fallback faces for characters that the chosen face lacks.
 #include "internal.hpp"
 #include "scribola_fonts/script.hpp"
+#include "core_base/text.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
@@ -112,8 +113,7 @@ private:
             config_ = FcInitLoadConfigAndFonts();
         }
         if (!config_) return nullptr;
-        std::string key(family);
-        for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        std::string key = core_base::text::ascii_lower(family);
         if (auto it = sets_.find(key); it != sets_.end()) return it->second;
         if (sets_.size() >= 64) {
             for (auto& [k, v] : sets_)
@@ -278,11 +278,9 @@ FacePtr FontDb::fallback_styled(char32_t c, uint32_t exclude, bool bold, bool it
             }
         }
         if (!found) {
-            std::lock_guard serial(fallback_lock_);
-            n = face_count();
             r = configured_fallback({c}, exclude);
             found = r != nullptr;
-            if (found) n = face_count();
+            n = face_count();
         }
         if (!found) {
             n = face_count();
@@ -333,13 +331,8 @@ FacePtr FontDb::fallback_for_run(const std::vector<char32_t>& chars, uint32_t ex
             if (it != run_cache_.end()) return it->second;
         }
     }
+    FacePtr r = configured_fallback(keys, exclude);
     size_t e = face_count();
-    FacePtr r;
-    {
-        std::lock_guard serial(fallback_lock_);
-        r = configured_fallback(keys, exclude);
-    }
-    e = face_count();
     if (!r) r = loaded_run_fallback(keys, exclude);
     if (!r) {
         for (char32_t ch : keys) {

@@ -4,6 +4,7 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/outline.hpp"
+#include "scribola_layout/place.hpp"
 #include "scribola_layout/table.hpp"
 
 #include "scribola_doc/document.hpp"
@@ -487,23 +488,20 @@ void place_framed_paragraph(BlockWalk &w, std::size_t k, const Path &path,
 // dropped between paragraphs of one style with contextual spacing.
 float paragraph_top(BlockWalk &w, std::size_t k, const para::ResolvedPara &props) {
     float before = props.space_before;
-    float prev_after = w.prev ? w.prev->after : 0.0f;
-    const auto *settings = w.ctx.document ? &*w.ctx.document->settings : nullptr;
-    // Older documents that allow the space of one style in tables keep it
-    // between the paragraphs of a cell.
-    const bool legacy_cell = w.in_cell && settings && settings->allow_space_of_same_style_in_table &&
-                             (settings->compat_mode == 11 || settings->compat_mode == 12 || settings->compat_mode == 14);
-    if (w.prev && w.prev->style == props.style && !legacy_cell) {
-        if (w.prev->contextual) w.y -= prev_after, before = std::max(before - prev_after, 0.0f), prev_after = 0;
-        if (props.contextual_spacing) before = 0;
+    if (w.prev) {
+        const auto *settings = w.ctx.document ? &*w.ctx.document->settings : nullptr;
+        // Older documents that allow the space of one style in tables keep it
+        // between the paragraphs of a cell.
+        const bool legacy_cell = w.in_cell && settings && settings->allow_space_of_same_style_in_table &&
+                                 (settings->compat_mode == 11 || settings->compat_mode == 12 || settings->compat_mode == 14);
+        const bool sum_spacing = settings && settings->sum_paragraph_spacing;
+        const auto [a, sp] =
+            spaces_meet({w.prev->style, w.prev->after, w.prev->contextual, w.prev->after_auto, w.prev->listed}, props,
+                        k > 0 && w.labels[k].has_value(), sum_spacing, !legacy_cell);
+        // A space after the meeting drops is taken back.
+        w.y -= w.prev->after - a;
+        before = sp;
     }
-    // Between list items automatic spacing gives no gap.
-    if (k > 0 && w.prev && w.prev->listed && w.labels[k]) {
-        if (w.prev->after_auto) w.y -= prev_after, prev_after = 0;
-        if (props.space_before_auto) before = 0;
-    }
-    const bool sum_spacing = settings && settings->sum_paragraph_spacing;
-    if (k > 0 && before > 0 && prev_after > 0 && !sum_spacing) before = std::max(before - prev_after, 0.0f);
     if (k == 0 && props.space_before_auto) before = 0;
     if (k > 0) before = std::max(before, 0.0f);
     return w.y + before;

@@ -274,6 +274,15 @@ std::optional<model::Align> align_of(std::string_view v) {
     return std::nullopt;
 }
 
+// A value written as a percentage ("85%"), the number before the sign;
+// none for any other value.
+std::optional<float> percent_of(std::string_view v) {
+    const std::string_view t = trimmed(v);
+    if (t.empty() || t.back() != '%')
+        return std::nullopt;
+    return parse_float(trimmed(t.substr(0, t.size() - 1)));
+}
+
 // Whether a "fo:break-before" starts a page: "page" does, "auto" and
 // "column" say it does not (over a parent's page break); any other value
 // says nothing and the parent's stands.
@@ -519,20 +528,17 @@ struct StylePass {
             else if (auto l = parse_len(trimmed(*v)); l && std::isfinite(*l))
                 s.letter_spacing = std::clamp(*l, -1584.0f, 1584.0f);
         }
-        if (auto v = attr(a, "style:text-scale")) {
-            std::string_view t = trimmed(*v);
-            if (!t.empty() && t.back() == '%')
-                if (auto pct = parse_float(trimmed(t.substr(0, t.size() - 1))); pct && *pct > 0)
-                    s.text_scale = std::min(*pct, 600.0f);
-        }
+        if (auto v = attr(a, "style:text-scale"))
+            if (auto pct = percent_of(*v); pct && *pct > 0)
+                s.text_scale = std::min(*pct, 600.0f);
         if (auto v = attr(a, "fo:background-color"))
             if (auto c = model::parse_color(*v))
                 s.highlight = *c;
         if (auto v = attr(a, "fo:font-size")) {
             std::string_view t = trimmed(*v);
-            if (!t.empty() && t.back() == '%') {
+            if (auto pct = percent_of(t)) {
                 // A share of the size the style's parent gives.
-                if (auto pct = parse_float(trimmed(t.substr(0, t.size() - 1))); pct && *pct > 0 && *pct <= 10000) {
+                if (*pct > 0 && *pct <= 10000) {
                     s.size_scale = *pct / 100.0f;
                     s.size.reset();
                 }
@@ -580,8 +586,8 @@ struct StylePass {
             std::string_view t = trimmed(*v);
             if (text::ascii_iequal(t, "normal")) {
                 s.line_height = model::LineSpacing::multiple(1.0f);
-            } else if (!t.empty() && t.back() == '%') {
-                if (auto pct = parse_float(t.substr(0, t.size() - 1)); pct && *pct >= 6 && *pct <= 13200)
+            } else if (auto pct = percent_of(t)) {
+                if (*pct >= 6 && *pct <= 13200)
                     s.line_height = model::LineSpacing::multiple(*pct / 100.0f);
             } else if (auto l = parse_len(t); l && *l >= 1 && *l <= 1584) {
                 s.line_height = model::LineSpacing::exactly(*l);
@@ -710,12 +716,7 @@ struct StylePass {
         }
         auto clear = [&](std::string_view name, bool full) {
             auto v = attr(a, name);
-            if (!v)
-                return false;
-            std::string_view t = trimmed(*v);
-            if (t.empty() || t.back() != '%')
-                return false;
-            auto pct = parse_float(t.substr(0, t.size() - 1));
+            auto pct = v ? percent_of(*v) : std::nullopt;
             return pct && (full ? *pct >= 100 : *pct <= 0);
         };
         if (clear("draw:opacity", false) || clear("style:background-transparency", true))

@@ -99,6 +99,13 @@ struct Cluster {
     bool operator==(const Cluster&) const = default;
 };
 
+// Text without a glyph of its own: a later letter of a ligature, whose one
+// glyph is drawn with the first. A line may not end before it: the glyph
+// would carry its letters with the line before.
+inline bool ligature_tail(const Cluster& c) {
+    return c.kind == ClusterKind::Text && c.first_glyph == c.end_glyph;
+}
+
 // What a cluster made from an inline object (or a positional tab) has beside
 // the common fields: the object's index in its paragraph, and the cluster's
 // own height (objects, equations, check boxes, ruby bases). Every other

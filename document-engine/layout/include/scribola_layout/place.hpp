@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "scribola_layout/page.hpp"
@@ -36,6 +37,15 @@ struct SpacedPara {
     float after = 0;
     bool contextual = false, after_auto = false, listed = false;
 };
+
+// How a paragraph's space before meets the space after of the one above
+// (`labelled`: it shows a list label): what stays of that space after, and
+// the space before added below it. Between paragraphs of one style
+// contextual spacing drops them (not where `same_style` is off: older
+// documents keep them between a cell's paragraphs), between list items the
+// automatic ones; unless the spaces are summed only the larger stands.
+std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::ResolvedPara &pr, bool labelled,
+                                    bool sum_spacing, bool same_style = true);
 
 // The height the keep-with-next chain after body block `block` needs at the
 // top of a column: 0 without a next block, 24 before a table, else the next

@@ -622,12 +622,8 @@ struct Filler {
     // the line keeps the cut.
     std::size_t before_ligature(std::size_t i0, std::size_t cut) const {
         std::size_t head = cut;
-        const auto glyphless_text = [&](std::size_t k) {
-            const Cluster c = cl[k];
-            return c.kind == ClusterKind::Text && c.first_glyph == c.end_glyph;
-        };
-        while (head > i0 && head < n && glyphless_text(head)) --head;
-        return head < cut && head > i0 && !glyphless_text(head) ? head : cut;
+        while (head > i0 && head < n && ligature_tail(cl[head])) --head;
+        return head < cut && head > i0 && !ligature_tail(cl[head]) ? head : cut;
     }
 
     // After a cluster that allows a break: a hyphen point is a candidate when

@@ -330,20 +330,6 @@ std::vector<uint64_t> auto_hyphen_offsets(const BreakText& bt, const AutoHyphens
     return out;
 }
 
-namespace {
-
-// Whether cluster i is a later part of a ligature (text without a glyph of
-// its own): the ligature's one glyph is drawn with its first part, so a line
-// ending before i would carry i's letters with it and the next line would
-// start without them.
-bool inside_ligature(const ClusterList& clusters, size_t i) {
-    if (i >= clusters.size()) return false;
-    const Cluster c = clusters[i];
-    return c.kind == ClusterKind::Text && c.first_glyph == c.end_glyph;
-}
-
-} // namespace
-
 std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText& bt,
                                     const AutoHyphens& automatic) {
     std::vector<uint64_t> points;
@@ -357,7 +343,8 @@ std::vector<uint32_t> hyphen_points(const ClusterList& clusters, const BreakText
     for (size_t i = 0; i < clusters.size(); ++i) {
         const auto& c = clusters[i];
         if ((c.kind == ClusterKind::Text || c.kind == ClusterKind::Ignorable) &&
-            std::binary_search(points.begin(), points.end(), c.end) && !inside_ligature(clusters, i + 1))
+            std::binary_search(points.begin(), points.end(), c.end) &&
+            !(i + 1 < clusters.size() && ligature_tail(clusters[i + 1])))
             out.push_back(uint32_t(i));
     }
     out.erase(std::unique(out.begin(), out.end()), out.end());

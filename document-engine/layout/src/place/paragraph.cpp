@@ -163,15 +163,12 @@ bool ends_before_new_page(const PassCtx &pass, std::size_t k) {
            (it + 1)->second.start != scribola_doc::section::SectionStart::Continuous;
 }
 
-// How a paragraph's space before meets the space after of the one above:
-// (what stays of that space after, the space before added below it).
-// Between paragraphs of one style contextual spacing drops them, between
-// list items the automatic ones; unless the spaces are summed only the
-// larger stands.
+} // namespace
+
 std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::ResolvedPara &pr, bool labelled,
-                                    bool sum_spacing) {
+                                    bool sum_spacing, bool same_style) {
     float sp = fin(pr.space_before), a = prev.after;
-    if (prev.style == pr.style) {
+    if (same_style && prev.style == pr.style) {
         if (prev.contextual) sp = std::max(sp - a, 0.0f), a = 0;
         if (pr.contextual_spacing) sp = 0;
     }
@@ -182,8 +179,6 @@ std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::Resolved
     if (sp > 0 && a > 0 && !sum_spacing) sp = std::max(sp - a, 0.0f);
     return {a, sp};
 }
-
-} // namespace
 
 float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc::numbering::Counters counters,
                         float width, const SpacedPara *head) {
