@@ -513,10 +513,19 @@ TEST(Recovery, TheWorkerAnswersWhenMemoryRunsOut) {
     const std::string store = (dir.path() / "store").string();
     const auto child = [&store] {
             recovery_host::Worker worker(store);
+            auto link = worker.link();
+            // The worker reads its store when it starts; had it come to the
+            // big copy before the cap, the memory it held then would count
+            // into the cap and the restore could read the copy whole. Its
+            // answer to a first request says it has read the empty store.
+            recovery::RecoveryRequest refresh;
+            refresh.kind = recovery::RecoveryRequest::Kind::Refresh;
+            if (!link->send(std::move(refresh)).ok() || !link->replies->recv_for(std::chrono::seconds(30)))
+                std::_Exit(4);
+            link->busy = false;
             // A copy of 1 GiB of nothing: reading it asks for all of that.
             { std::ofstream(store + "/big.json") << "{}"; }
             fs::resize_file(store + "/big.json", std::uintmax_t{1} << 30);
-            auto link = worker.link();
             long pages = 0;
             { std::ifstream("/proc/self/statm") >> pages; }
             const rlim_t now = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
