@@ -327,6 +327,37 @@ odt("src/contextual-doc.odt", "".join('<text:p text:style-name="%s">C%d %s</text
     styles="".join('<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">'
                    '<style:paragraph-properties fo:margin-top="8pt" fo:margin-bottom="8pt" '
                    'style:contextual-spacing="%s"/></style:style>' % n for n in (("Ctx", "true"), ("Keep", "false"))))
+# One-line numbered and bulleted items of two list styles that each leave
+# out the room between their own paragraphs, in runs of three: between a
+# run and the next the room stands, since the two styles are not one.
+LISTS_ODT = ('<text:list-style style:name="LN"><text:list-level-style-number text:level="1" style:num-suffix="." '
+             'style:num-format="1"><style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+             '<style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="36pt" '
+             'fo:text-indent="-18pt" fo:margin-left="36pt"/></style:list-level-properties></text:list-level-style-number>'
+             '</text:list-style><text:list-style style:name="LB"><text:list-level-style-bullet text:level="1" '
+             'text:bullet-char="*"><style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+             '<style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="36pt" '
+             'fo:text-indent="-18pt" fo:margin-left="36pt"/></style:list-level-properties></text:list-level-style-bullet>'
+             '</text:list-style>' + "".join('<style:style style:name="%s" style:display-name="%s" style:family="paragraph" '
+             'style:parent-style-name="Standard" style:list-style-name="%s"><style:paragraph-properties '
+             'fo:margin-top="0pt" fo:margin-bottom="10pt" style:contextual-spacing="true"/></style:style>' % n
+             for n in (("List_20_Number", "List Number", "LN"), ("List_20_Bullet", "List Bullet", "LB"))))
+def list_run(r):
+    style, lst = ("List_20_Number", "LN") if r % 2 == 0 else ("List_20_Bullet", "LB")
+    return '<text:list text:style-name="%s">%s</text:list>' % (lst, "".join(
+        '<text:list-item><text:p text:style-name="%s">Item %d %s</text:p></text:list-item>' % (style, 3 * r + k, W[:24])
+        for k in range(3)))
+odt("lists-two-styles.odt", "".join(list_run(r) for r in range(14)), styles=LISTS_ODT)
+open(out + "lists-two-styles-rtf.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}{\stylesheet{\s0 Normal;}"
+    r"{\s1\sbasedon0\sa200\contextualspace List Number;}{\s2\sbasedon0\sa200\contextualspace List Bullet;}}"
+    r"{\*\listtable{\list\listtemplateid1{\listlevel\levelnfc0\leveljc0\levelstartat1\levelfollow0"
+    r"{\leveltext \'02\'00.;}{\levelnumbers \'01;}\fi-360\li720}\listid1}{\list\listtemplateid2{\listlevel"
+    r"\levelnfc23\leveljc0\levelstartat1\levelfollow0{\leveltext \'01*;}{\levelnumbers;}\fi-360\li720}\listid2}}"
+    r"{\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}{\listoverride\listid2\listoverridecount0\ls2}}"
+    r"\paperw6000\paperh6000\margl720\margr720\margt720\margb720 " + "".join(
+    r"\pard\plain\s%d\sa200\contextualspace\ls%d\ilvl0\li720\fi-360 Item %d %s\par " % (
+        1 + (i // 3) % 2, 1 + (i // 3) % 2, i, W[:24]) for i in range(42)) + "}")
 # Lines each holding a word lowered at a smaller size and one raised: the
 # office suite's .doc gives the lowered word a half-point raise beside its
 # size, and the raised one the superscript word. The lowered word reaches
@@ -464,6 +495,10 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"scaled-rtf.rtf", "letters RTF narrows are as narrow as it says", false, false},
         {"contextual-doc.doc", "a .doc's paragraphs of one style drop the room between them where it says", false,
          false},
+        {"lists-two-styles.odt", "list items of two styles keep the room between a run of one and of the other",
+         false, false},
+        {"lists-two-styles-rtf.rtf", "RTF list items of two styles keep the room between a run of one and of the other",
+         false, false},
         {"ruled.odt", "a paragraph with text that its style rules above and below keeps its rules", false, false},
         {"ruled-wide.odt", "a rule stands as far from the text as the padding says, past 31 pt too", false, false},
         {"boxed.rtf", "the border words after \\box give the paragraph's four sides", false, false},

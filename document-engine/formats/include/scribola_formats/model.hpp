@@ -268,6 +268,9 @@ struct Para {
     // The formatting of the paragraph mark, which sizes a paragraph
     // without text.
     std::optional<Fmt> mark{};
+    // The name of the file's own style of a list item, where it has one:
+    // items of two list styles are of two styles to contextual spacing.
+    std::optional<std::string> list_style{};
 
     // Text runs, equations' linear text and ruby bases, joined.
     std::string text() const;

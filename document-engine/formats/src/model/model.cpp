@@ -50,7 +50,7 @@ bool Para::operator==(const Para &o) const {
            keep_next == o.keep_next && contextual_spacing == o.contextual_spacing &&
            suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control &&
            orphans == o.orphans && widows == o.widows && keep_lines == o.keep_lines &&
-           tabs == o.tabs && align == o.align && mark == o.mark;
+           tabs == o.tabs && align == o.align && mark == o.mark && list_style == o.list_style;
 }
 
 bool Cell::operator==(const Cell &o) const {

@@ -62,6 +62,10 @@ struct ToDoc {
     // copy each.
     std::array<sd::OptText, 6> heading_styles;
     sd::OptText title_style, quote_style, code_style, list_style;
+    // The file's list styles by name and the model's style of each: the
+    // first is the model's list paragraph style, each other one of its own
+    // on it.
+    std::vector<std::pair<std::string, sd::OptText>> named_list_styles;
     // How many note and text-box stories are being converted, one inside
     // the other.
     std::size_t stories = 0;
@@ -72,6 +76,7 @@ struct ToDoc {
     void para(sd::Paragraph &out, const Para &p, bool list_allowed, std::uint32_t list_id);
     void table(const FTable &t, std::size_t depth, sd::Blocks &out);
     std::uint32_t list_numbering(const std::vector<const Para *> &items);
+    const sd::OptText &list_style_named(const std::string &name);
 };
 
 // Notes and text boxes inside one another, at most.
@@ -122,6 +127,29 @@ std::uint32_t ToDoc::revision(sd::Revision::Kind kind, const RevMark &m) {
     return id;
 }
 
+// The model's style of list items the file gives a style of that name.
+const sd::OptText &ToDoc::list_style_named(const std::string &name) {
+    for (const auto &[n, id] : named_list_styles)
+        if (n == name)
+            return id;
+    sd::OptText id;
+    if (named_list_styles.empty()) {
+        id = shared_style(list_style, "ListParagraph");
+    } else if (const sd::styles::Style *same = doc->styles->find(name);
+               same && same->kind == sd::styles::StyleKind::Paragraph) {
+        id = same->id;
+    } else {
+        sd::styles::Style own;
+        own.id = doc->styles->new_id(name);
+        own.name = name;
+        own.kind = sd::styles::StyleKind::Paragraph;
+        own.based_on = "ListParagraph";
+        id = own.id;
+        doc->styles.mut().upsert(std::move(own));
+    }
+    return named_list_styles.emplace_back(name, std::move(id)).second;
+}
+
 // The paragraph's properties, written into a record that holds none yet.
 void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_allowed,
                      std::uint32_t list_id) {
@@ -166,8 +194,12 @@ void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_al
     }
     if (p.list && list_allowed) {
         out.numbering = sp::NumRef{list_id, static_cast<std::uint8_t>(std::min<int>(p.list->level, 8))};
-        if (!out.style)
-            style(ctx ? &ctx->list_style : nullptr, "ListParagraph");
+        if (!out.style) {
+            if (ctx && p.list_style)
+                out.style = ctx->list_style_named(*p.list_style);
+            else
+                style(ctx ? &ctx->list_style : nullptr, "ListParagraph");
+        }
     }
     out.align = p.align;
     out.space_before = p.space_before;

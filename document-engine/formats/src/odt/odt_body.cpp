@@ -800,8 +800,16 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     // Whether it breaks its words at hyphenation points: its nearest style
     // that says, else the default paragraph style.
     std::optional<bool> hyphenate;
+    // The nearest of its styles that the file names for use, not one of
+    // its automatic ones.
+    std::optional<std::string> named;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
+        for (const auto &[n, s] : chain)
+            if (!s->automatic) {
+                named = s->display_name ? *s->display_name : std::string(n);
+                break;
+            }
         for (const auto &[n, s] : chain)
             if (s->hyphenate) {
                 hyphenate = s->hyphenate;
@@ -1057,6 +1065,7 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
             }
         }
         p.list = li;
+        p.list_style = std::move(named);
         // A list item keeps the space between items that its style gives:
         // the format leaves it out only where the style says so.
         if (!p.contextual_spacing)

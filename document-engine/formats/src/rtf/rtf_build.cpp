@@ -301,6 +301,8 @@ Para Reader::para_format(const St &s) const {
                 li.levels = l->second;
             }
         p.list = li;
+        if (auto name = style_names.find(s.style); name != style_names.end())
+            p.list_style = name->second;
     }
     p.page_break_before = s.page_break_before;
     p.keep_next = s.keep_next;
