@@ -1000,7 +1000,8 @@ TEST(OdtBody, ListsNestAndItemsJoinTheirParagraphs) {
 }
 
 // An item with a start value begins its list again from that number; a list
-// that continues the numbering goes on from the restarted one.
+// that continues the numbering goes on from the restarted one, and only from
+// the list just before it.
 TEST(OdtBody, AnItemsStartValueRestartsItsList) {
     const std::string automatic =
         "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" "
@@ -1037,6 +1038,20 @@ TEST(OdtBody, AnItemsStartValueRestartsItsList) {
                                   [&](const auto &a) { return a.id == inst->abstract_id; });
     ASSERT_NE(abs, numbering.abstracts.end());
     EXPECT_EQ(abs->levels.at(0).start, 5u);
+
+    // A list continues the numbering of the list just before it alone: with
+    // a list of another style between, it starts anew.
+    const std::string two =
+        automatic + "<text:list-style style:name=\"B\"><text:list-level-style-bullet text:level=\"1\" "
+                    "text:bullet-char=\"*\"/></text:list-style>";
+    const auto after_bullets = converted(content_xml(
+        "<text:list text:style-name=\"N\"><text:list-item><text:p>a</text:p></text:list-item></text:list>"
+        "<text:list text:style-name=\"B\"><text:list-item><text:p>b</text:p></text:list-item></text:list>"
+        "<text:list text:style-name=\"N\" text:continue-numbering=\"true\"><text:list-item><text:p>c</text:p>"
+        "</text:list-item></text:list>",
+        two));
+    ASSERT_EQ(after_bullets.size(), 3u);
+    EXPECT_NE(para(after_bullets, 2).list.value().list, para(after_bullets, 0).list.value().list);
 }
 
 // A style's box: each side's line with the padding as its room, the text

@@ -371,24 +371,26 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
             entry.id = lists_.lists.back().id;
         } else {
             // A list numbers from its start unless it names the list it
-            // continues, or continues the last one of its style. A list of
-            // another style than the one it names starts again: its counters
-            // are its own style's (so a restarted copy of a list is written).
+            // continues, or continues the numbering of the list before it,
+            // which it does only where that list is of its own style (a
+            // bulleted list between two numbered ones starts the second
+            // anew). A list of another style than the one it names starts
+            // again: its counters are its own style's (so a restarted copy
+            // of a list is written).
             const auto continues = attr(a, "text:continue-list");
             const auto numbering = attr(a, "text:continue-numbering");
             if (continues)
                 if (auto it = list_ids_.find(std::string(*continues));
                     it != list_ids_.end() && it->second.second == entry.style)
                     entry.id = it->second.first;
-            if (!entry.id && numbering && *numbering == "true" && entry.style)
-                if (auto it = last_list_of_style_.find(*entry.style); it != last_list_of_style_.end())
-                    entry.id = it->second;
+            if (!entry.id && numbering && *numbering == "true" && entry.style && last_list_ &&
+                last_list_->second == entry.style)
+                entry.id = last_list_->first;
             if (!entry.id)
                 entry.id = ++lists_made_;
             if (auto own = attr(a, "xml:id"); own && list_ids_.size() < MAX_LISTS * 64)
                 list_ids_[std::string(*own)] = {entry.id, entry.style};
-            if (entry.style && last_list_of_style_.size() < MAX_LISTS * 64)
-                last_list_of_style_[*entry.style] = entry.id;
+            last_list_.emplace(entry.id, entry.style);
         }
         lists_.lists.push_back(std::move(entry));
         lists_.has_para.push_back(false);
@@ -408,9 +410,8 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
                     for (auto &[name, known] : list_ids_)
                         if (known.first == old)
                             known.first = made;
-                    for (auto &[name, id] : last_list_of_style_)
-                        if (id == old)
-                            id = made;
+                    if (last_list_ && last_list_->first == old)
+                        last_list_->first = made;
                     entry.id = made;
                     entry.restart = static_cast<std::uint32_t>(*n);
                 }

@@ -520,9 +520,9 @@ class Conv {
     ListCtx lists_;
     std::vector<ListCtx> saved_lists_;
     // The lists met so far: by the file's xml:id (with the style each was
-    // of), and the last one of each style, for lists that continue another.
+    // of), and the one before, for lists that continue another.
     std::unordered_map<std::string, std::pair<std::uint32_t, std::optional<std::string>>> list_ids_;
-    std::unordered_map<std::string, std::uint32_t> last_list_of_style_;
+    std::optional<std::pair<std::uint32_t, std::optional<std::string>>> last_list_;
     std::uint32_t lists_made_ = 0;
     // The list the headings numbered by the outline style make (0 until the
     // first of them).
