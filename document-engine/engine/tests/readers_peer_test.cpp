@@ -327,6 +327,10 @@ odt("src/contextual-doc.odt", "".join('<text:p text:style-name="%s">C%d %s</text
     styles="".join('<style:style style:name="%s" style:family="paragraph" style:parent-style-name="Standard">'
                    '<style:paragraph-properties fo:margin-top="8pt" fo:margin-bottom="8pt" '
                    'style:contextual-spacing="%s"/></style:style>' % n for n in (("Ctx", "true"), ("Keep", "false"))))
+# Letters spaced 1 pt apart by the "Standard" style, which every paragraph
+# inherits, these with no style of their own too.
+odt("spaced-standard.odt", "".join('<text:p%s>P%d %s%s</text:p>' % ("" if i % 2 else ' text:style-name="Standard"', i, W, W)
+                                   for i in range(12)), standard='<style:text-properties fo:letter-spacing="1pt"/>')
 # One-line numbered and bulleted items of two list styles that each leave
 # out the room between their own paragraphs, in runs of three: between a
 # run and the next the room stands, since the two styles are not one.
@@ -495,6 +499,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"scaled-rtf.rtf", "letters RTF narrows are as narrow as it says", false, false},
         {"contextual-doc.doc", "a .doc's paragraphs of one style drop the room between them where it says", false,
          false},
+        {"spaced-standard.odt", "the letters of every paragraph are as far apart as the \"Standard\" style says",
+         false, false},
         {"lists-two-styles.odt", "list items of two styles keep the room between a run of one and of the other",
          false, false},
         {"lists-two-styles-rtf.rtf", "RTF list items of two styles keep the room between a run of one and of the other",

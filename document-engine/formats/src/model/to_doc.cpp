@@ -1050,6 +1050,7 @@ void use_file_base(sd::StyleSheet &sheet, const FStyle &base) {
     lay(sheet.default_chr.color, c.color);
     if (c.rare->scale)
         sheet.default_chr.rare.mut().scale = c.rare->scale;
+    lay(sheet.default_chr.spacing, c.spacing);
     const sp::ParaProps p = para_props_of(base.para, false, 0);
     lay(sheet.default_para.space_before, p.space_before);
     lay(sheet.default_para.space_after, p.space_after);

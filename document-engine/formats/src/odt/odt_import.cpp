@@ -320,6 +320,10 @@ model::FStyle base_of(const Styles &st, bool with_standard) {
             base.fmt.color = s->color;
         if (!base.fmt.scale)
             base.fmt.scale = s->text_scale;
+        // The paragraphs of "Standard" take none of its text properties
+        // of their own: its letters' spacing is every paragraph's.
+        if (!base.fmt.spacing)
+            base.fmt.spacing = s->letter_spacing;
     }
     // A "Standard" style in a fixed-pitch family sets every paragraph's
     // text in one.
