@@ -39,6 +39,10 @@ const List arial_unicode_list{"Arial", "Liberation Sans", "Helvetica", "Helvetic
                               "Source Sans 3"};
 const List symbol_list{"Apple Symbols", "Segoe UI Symbol", "DejaVu Sans", "Noto Sans Symbols",
                        "Noto Sans Symbols 2", "Source Sans 3"};
+// The office suite's symbol face, which its older files name by its former
+// name: bullets drawn in another face stand higher or lower on their lines.
+const List office_symbol_list{"OpenSymbol", "Apple Symbols", "Segoe UI Symbol", "DejaVu Sans",
+                              "Noto Sans Symbols", "Noto Sans Symbols 2", "Source Sans 3"};
 const List mono_list{"Courier New", "Liberation Mono", "Menlo", "Consolas", "DejaVu Sans Mono",
                      "JetBrains Mono"};
 const List serif_list{"Caladea", "Times New Roman", "Liberation Serif", "Georgia", "Noto Serif",
@@ -141,6 +145,7 @@ FamilyAlias family_alias(std::string_view name) {
     if (in(List{"symbol", "wingdings", "wingdings 2", "wingdings 3", "webdings", "segoe ui symbol"},
            n))
         return {&symbol_list, true};
+    if (n == "opensymbol" || n == "starsymbol") return {&office_symbol_list, true};
     if (in(List{"garamond", "georgia", "century", "sitka", "constantia", "sitka text",
                 "aptos serif", "cambria math", "bookman old style", "century schoolbook",
                 "baskerville old face"},

@@ -29,6 +29,7 @@ TEST(WordNames, CharsetSuffixesThaiAndAliases) {
                    Case{"IRANSansX", "Vazirmatn", true}, Case{"Arial", "Liberation Sans", true},
                    Case{"Times New Roman", "Liberation Serif", true},
                    Case{"Consolas", "Courier New", true}, Case{"Wingdings", "Apple Symbols", true},
+                   Case{"StarSymbol", "OpenSymbol", true}, Case{"OpenSymbol", "OpenSymbol", true},
                    // The office families with faces made to their metrics
                    // are particular families, so a font table's class hint
                    // gives way to their stand-ins.
