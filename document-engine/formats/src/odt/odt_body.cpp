@@ -801,16 +801,17 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     // Whether it breaks its words at hyphenation points: its nearest style
     // that says, else the default paragraph style.
     std::optional<bool> hyphenate;
-    // The nearest of its styles that the file names for use, not one of
-    // its automatic ones.
+    // A list item's list style: the nearest of its styles that the file
+    // names for use, not one of its automatic ones.
     std::optional<std::string> named;
     if (style) {
         auto chain = style_chain(styles_.styles, *style);
-        for (const auto &[n, s] : chain)
-            if (!s->automatic) {
-                named = s->display_name ? *s->display_name : std::string(n);
-                break;
-            }
+        if (!lists_.lists.empty())
+            for (const auto &[n, s] : chain)
+                if (!s->automatic) {
+                    named = s->display_name ? *s->display_name : std::string(n);
+                    break;
+                }
         for (const auto &[n, s] : chain)
             if (s->hyphenate) {
                 hyphenate = s->hyphenate;
