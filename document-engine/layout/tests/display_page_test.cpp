@@ -778,9 +778,12 @@ TEST(DisplayPage, HyphensAndSquigglesFromTheLayout) {
     para_lines(f.env.doc, StoryRef::body(), {0}, lay, 0, 1, f.opt, 50, 50, 1, false, out);
     const auto runs = all<Draw::Glyphs>(out);
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0]->text, "-");
-    EXPECT_EQ(runs[0]->glyphs.at(0).id, 7u);
-    EXPECT_NEAR(runs[0]->glyphs[0].x, 50 + line.positions.back() - 3, 0.01);
+    // The hyphen follows the line's text, so that the words read from the
+    // page (a PDF's text, a screen reader) end with it.
+    EXPECT_EQ(runs[0]->text, "abcd efgh");
+    EXPECT_EQ(runs[1]->text, "-");
+    EXPECT_EQ(runs[1]->glyphs.at(0).id, 7u);
+    EXPECT_NEAR(runs[1]->glyphs[0].x, 50 + line.positions.back() - 3, 0.01);
     const auto segs = all<Draw::LineSeg>(out);
     ASSERT_EQ(segs.size(), 2u);
     const float b = 50 + line.baseline - line.top;

@@ -1064,8 +1064,10 @@ void para_lines(const scribola_doc::Document& doc, scribola_doc::StoryRef story,
         backgrounds(c, g);
         if (li == label_at)
             draw_label(c, g);
-        draw_hyphen(c, g);
+        // The hyphen after the line's text, so that the text read from the
+        // page (a PDF's words, a screen reader's order) ends the word with it.
         text_runs(c, g);
+        draw_hyphen(c, g);
         squiggles(c, g);
         leaders(c, g);
         inline_objects(c, g);
