@@ -1223,23 +1223,21 @@ void Conv::table_start(const Ev &ev) {
         if (std::isfinite(w) && w > 0)
             width = w;
     }
-    bool collapsing = styles_.collapsing;
+    // The border model and the alignment: the nearest style that says.
+    std::optional<bool> collapsing;
+    std::optional<model::Align> align;
     if (auto s = attr(ev.attrs, "table:style-name"))
-        for (const auto &[name, info] : style_chain(styles_.styles, *s))
-            if (info->collapsing) {
-                collapsing = *info->collapsing;
-                break;
-            }
+        for (const auto &[name, info] : style_chain(styles_.styles, *s)) {
+            if (!collapsing)
+                collapsing = info->collapsing;
+            if (!align)
+                align = info->table_align;
+        }
     tables_.emplace_back();
     tables_.back().break_before = break_before;
-    tables_.back().collapsing = collapsing;
+    tables_.back().collapsing = collapsing.value_or(styles_.collapsing);
     tables_.back().width = width;
-    if (auto s = attr(ev.attrs, "table:style-name"))
-        for (const auto &[name, info] : style_chain(styles_.styles, *s))
-            if (info->table_align) {
-                tables_.back().align = info->table_align;
-                break;
-            }
+    tables_.back().align = align;
 }
 
 std::optional<float> Conv::chain_find_table_width(std::string_view style) const {
