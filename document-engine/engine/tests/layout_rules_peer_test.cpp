@@ -58,6 +58,22 @@ for j in range(10):
         pf.keep_with_next = True; pf.space_before = Pt(12); pf.space_after = Pt(12)
 d.save(out + "keep-headings.docx")
 
+# Code in a small sans serif face, its lines ended by breaks in the body's
+# larger face, some lines empty: a break sets the height only of a line that
+# holds nothing else.
+def code(name, empty_every):
+    d = unspaced()
+    p = d.add_paragraph()
+    for i in range(40):
+        r = p.add_run("code %d x = %d;" % (i, i)); r.font.name = "Liberation Sans"; r.font.size = Pt(8)
+        for k in range(2 if empty_every and i % empty_every == empty_every - 1 else 1):
+            b = p.add_run(); b.add_break(); b.font.size = Pt(20)
+    p.add_run("end").font.size = Pt(8)
+    d.add_paragraph("After the code.")
+    d.save(out + name)
+code("breaks-code.docx", 0)
+code("breaks-empty.docx", 5)
+
 # Web addresses and paths in the narrow cells of a table and in a narrow
 # page's text.
 URLS = ["https://docs.example.org/alpha/beta/gamma?id=%d&part=two", "/usr/share/doc/example%d/readme.txt",
@@ -584,6 +600,8 @@ const Case CASES[] = {
     {"keep-inside.docx", "a long chain inside plain text fills its pages"},
     {"keep-long.docx", "a long chain of paragraphs of several lines fills its pages"},
     {"keep-headings.docx", "a chain of headings counts each meeting of their spaces once, as the page sets it"},
+    {"breaks-code.docx", "a line's break in a larger face leaves the line its text's height"},
+    {"breaks-empty.docx", "a line holding only a break takes the break's height"},
     {"url-cells.docx", "addresses and paths in narrow cells break after their slashes and backslashes"},
     {"paths-open.rtf", "paths break after their backslashes before a bracket or a name's \"<\""},
     {"url-lead.docx", "addresses and paths that open their paragraphs break after their slashes"},

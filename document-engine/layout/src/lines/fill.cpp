@@ -303,7 +303,7 @@ struct Filler {
         const bool exactly = ls.rule == LineSpacing::Rule::Exactly;
         const std::uint64_t drop = L.drop_cap ? L.drop_cap->clusters : 0;
         // Clusters of one style run in a row: its heights are taken once.
-        std::uint32_t last_text = UINT32_MAX;
+        std::uint32_t last_text = UINT32_MAX, break_run = UINT32_MAX;
         auto text = [&](std::uint32_t r) {
             if (r == last_text) return;
             last_text = r;
@@ -327,6 +327,13 @@ struct Filler {
             if (kind == ClusterKind::Space || kind == ClusterKind::Tab || kind == ClusterKind::Ignorable) continue;
             const std::uint32_t style_run = cl.style_run(j);
             if (j < drop || !run(style_run)) continue;
+            // A break sets the height only of a line that holds nothing else:
+            // a line of code in a small face ended by a break in the body's
+            // larger face keeps its own height.
+            if (kind == ClusterKind::LineBreak || kind == ClusterKind::PageBreak || kind == ClusterKind::ColumnBreak) {
+                if (break_run == UINT32_MAX) break_run = style_run;
+                continue;
+            }
             if (kind == ClusterKind::Object) {
                 const float a = fin(L.cluster_ascent(j));
                 if (width(j) == 0 && a == 0) continue;
@@ -349,6 +356,7 @@ struct Filler {
             }
             text(style_run);
         }
+        if (!any && break_run != UINT32_MAX) text(break_run);
         if (!any || (asc == 0 && desc == 0)) {
             asc = desc = 0;
             if (const auto *r = run(mark_run)) asc = fin(r->ascent), desc = fin(r->descent);
