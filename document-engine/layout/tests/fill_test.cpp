@@ -263,6 +263,25 @@ TEST(FillLines, LineSpacingRulesAndTheGrid) {
     }
 }
 
+TEST(FillLines, ABreakSetsTheHeightOnlyOfALineWithNothingElse) {
+    // "ab", a break, an empty line of a break alone, then "cd": the breaks are
+    // in a run three times the text's height.
+    auto p = make("ab\n\ncd");
+    StyleRun big = p.style_runs[0];
+    big.ascent = 24, big.descent = 6;
+    p.style_runs.push_back(big);
+    std::vector<Cluster> clusters(p.clusters.begin(), p.clusters.end());
+    for (auto &c : clusters)
+        if (c.kind == ClusterKind::LineBreak) c.style_run = 1;
+    p.clusters = std::move(clusters);
+    p = fill(std::move(p), 100);
+    expect_sound(p);
+    ASSERT_EQ(p.lines.size(), 3u);
+    EXPECT_FLOAT_EQ(p.lines[0].height, 10) << "the text's line keeps its own height";
+    EXPECT_FLOAT_EQ(p.lines[1].height, 30) << "a line of a break alone takes the break's";
+    EXPECT_FLOAT_EQ(p.lines[2].height, 10);
+}
+
 TEST(FillLines, FlowsBesideObstacles) {
     // An object in the middle: two segments share the band.
     auto p = fill(make("aaaa bbbb cccc dddd"), 200, {box(60, 0, 140, 15)});
