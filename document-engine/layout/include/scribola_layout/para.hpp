@@ -106,6 +106,11 @@ inline bool ligature_tail(const Cluster& c) {
     return c.kind == ClusterKind::Text && c.first_glyph == c.end_glyph;
 }
 
+// A line, page or column break.
+inline bool is_break(ClusterKind k) {
+    return k == ClusterKind::LineBreak || k == ClusterKind::PageBreak || k == ClusterKind::ColumnBreak;
+}
+
 // What a cluster made from an inline object (or a positional tab) has beside
 // the common fields: the object's index in its paragraph, and the cluster's
 // own height (objects, equations, check boxes, ruby bases). Every other

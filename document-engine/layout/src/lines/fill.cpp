@@ -330,7 +330,7 @@ struct Filler {
             // A break sets the height only of a line that holds nothing else:
             // a line of code in a small face ended by a break in the body's
             // larger face keeps its own height.
-            if (kind == ClusterKind::LineBreak || kind == ClusterKind::PageBreak || kind == ClusterKind::ColumnBreak) {
+            if (is_break(kind)) {
                 if (break_run == UINT32_MAX) break_run = style_run;
                 continue;
             }
@@ -704,7 +704,7 @@ struct Filler {
 
     LineStep take_cluster(LineFill &f, bool narrowed, int abandoned) {
         const auto &c = cl[f.j];
-        if (c.kind == ClusterKind::LineBreak || c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::ColumnBreak)
+        if (is_break(c.kind))
             return take_break(f, c.kind);
         if (c.kind == ClusterKind::Tab) return take_tab(f);
         return take_text_cluster(f, c, narrowed, abandoned);
@@ -795,8 +795,7 @@ struct Filler {
         std::size_t trail = cnt;
         while (trail > 0) {
             const auto k = cl.kind(i0 + trail - 1);
-            if (k == ClusterKind::Space || k == ClusterKind::LineBreak || k == ClusterKind::PageBreak ||
-                k == ClusterKind::ColumnBreak || k == ClusterKind::Ignorable)
+            if (k == ClusterKind::Space || is_break(k) || k == ClusterKind::Ignorable)
                 --trail;
             else
                 break;
@@ -991,8 +990,7 @@ struct Filler {
             }
         }
         close_band();
-        if (n == 0 || (cl.kind(n - 1) == ClusterKind::LineBreak || cl.kind(n - 1) == ClusterKind::PageBreak ||
-                       cl.kind(n - 1) == ClusterKind::ColumnBreak))
+        if (n == 0 || is_break(cl.kind(n - 1)))
             empty_line(line_start(lines.size()));
     }
 

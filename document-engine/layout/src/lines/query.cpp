@@ -7,10 +7,6 @@
 namespace scribola_layout::para {
 namespace {
 
-bool is_break(ClusterKind k) {
-    return k == ClusterKind::LineBreak || k == ClusterKind::PageBreak || k == ClusterKind::ColumnBreak;
-}
-
 bool split_at(const ParaLayout &p, std::uint64_t off) {
     return std::binary_search(p.split_offsets.begin(), p.split_offsets.end(), off);
 }

@@ -129,8 +129,7 @@ WidthRange command_range(const para::ParaLayout &L) {
             const float x = i - l.first < stops.size() ? stops[i - l.first] : 0.0f;
             left = std::min(left, x);
             const auto k = c.kind;
-            if (k == ClusterKind::Space || k == ClusterKind::LineBreak || k == ClusterKind::PageBreak ||
-                k == ClusterKind::ColumnBreak || k == ClusterKind::Ignorable)
+            if (k == ClusterKind::Space || is_break(k) || k == ClusterKind::Ignorable)
                 continue;
             right = std::max(right, x + pos(c.width));
         }
