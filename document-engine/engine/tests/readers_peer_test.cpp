@@ -95,6 +95,26 @@ odt("frame-margin.odt", "<text:p>A " + frame("fr", IMG, "20pt", "20pt") + W + W 
 odt("frame-unwrapped.odt", "<text:p>A " + frame("fr", "<draw:text-box><text:p>Boxed words</text:p></draw:text-box>",
                                                "80pt", "120pt") + W + W + "</text:p>" + LONG,
     auto=graphic('style:horizontal-pos="right" style:horizontal-rel="paragraph"'))
+# Text frames boxed and padded by the style they are based on, as the
+# office suite writes them, without a least height of their own: the box
+# is as wide as the frame, its rules and padding round the text, and it
+# keeps its margins' distance from the text round it; one centred over the
+# text under a heading kept with the next, one at the start with text
+# beside it.
+FRAME = ('<style:style style:name="Frame" style:family="graphic"><style:graphic-properties fo:margin-left="0.201cm" '
+         'fo:margin-right="0.201cm" fo:margin-top="0.201cm" fo:margin-bottom="0.201cm" style:wrap="parallel" '
+         'fo:padding="0.15cm" fo:border="0.06pt solid #000000"/></style:style>')
+def boxed_frame(name, props, width):
+    odt(name, "".join("<text:p>Filler %d end%d</text:p>" % (i, i) for i in range(6)) +
+        '<text:p text:style-name="H">Heading kept</text:p><text:p>' + frame("fr", "<draw:text-box><text:p>Inside the "
+        "frame %s</text:p><text:p>Second %s</text:p></draw:text-box>" % (W[:50], W[:30]), width, "").replace(' svg:height=""', "") +
+        "After the frame %s</text:p>" % W + "".join("<text:p>Tail %d end%d</text:p>" % (i, i) for i in range(20)),
+        styles=FRAME, auto='<style:style style:name="H" style:family="paragraph"><style:paragraph-properties '
+        'fo:keep-with-next="always"/></style:style><style:style style:name="fr" style:family="graphic" '
+        'style:parent-style-name="Frame"><style:graphic-properties style:vertical-pos="top" style:vertical-rel="paragraph" '
+        '%s/></style:style>' % props)
+boxed_frame("frame-boxed.odt", 'style:wrap="none" style:horizontal-pos="center" style:horizontal-rel="paragraph"', "160pt")
+boxed_frame("frame-boxed-beside.odt", 'style:horizontal-pos="left" style:horizontal-rel="paragraph"', "120pt")
 odt("picture-unwrapped.odt", "<text:p>A " + frame("fr", IMG, "60pt", "120pt") + W + W + "</text:p>" + LONG,
     auto=graphic('style:horizontal-pos="left" style:horizontal-rel="paragraph"'))
 
@@ -481,6 +501,9 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"style-hyphens.rtf", "a style that turns hyphenation off keeps its paragraphs' words whole", false, false},
         {"frame-margin.odt", "a picture aligned in the page's end margin stands in it", false, true},
         {"frame-unwrapped.odt", "a text frame whose style says nothing of wrapping has text beside it", false, false},
+        {"frame-boxed.odt", "a boxed frame holds its rules and padding and keeps its distance from the text", false,
+         false},
+        {"frame-boxed-beside.odt", "a boxed frame at the start has the text beside it past its distance", false, false},
         {"picture-unwrapped.odt", "a picture whose style says nothing of wrapping has text beside it", false, false},
         {"title-size.odt", "an automatic style's own size wins over the title style's", false, false},
         {"preformatted-size.odt", "an automatic style's own size wins over the preformatted style's", false, false},

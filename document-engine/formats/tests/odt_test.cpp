@@ -404,7 +404,9 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         SCOPED_TRACE(i);
         const auto &props = d.body[i]->para()->props;
         ASSERT_TRUE(props.frame);
-        EXPECT_EQ(props.frame->w, 200.0f);
+        // The frame's text: the box's rules and padding are inside its width.
+        ASSERT_TRUE(props.frame->w);
+        EXPECT_NEAR(*props.frame->w, 200 - 2 * (0.99 + 4), 0.001);
         EXPECT_FALSE(props.frame->h);
         EXPECT_EQ(props.frame->x, 36.0f);
         EXPECT_EQ(props.frame->y, 1.0f);

@@ -168,6 +168,8 @@ struct TextBox {
     std::optional<Rgb> fill, stroke;
     float stroke_width = 0;
     std::optional<std::array<float, 4>> inset;
+    // The room kept free round the box: left, top, right, bottom.
+    std::array<float, 4> dist{};
     bool operator==(const TextBox &) const;
 };
 // A field whose result the layout works out (PAGE, NUMPAGES): its

@@ -67,7 +67,7 @@ bool TextBox::operator==(const TextBox &o) const {
     return blocks == o.blocks && width == o.width && height == o.height && x == o.x && y == o.y &&
            h_rel == o.h_rel && v_rel == o.v_rel && h_align == o.h_align && v_align == o.v_align &&
            floating == o.floating && on_page == o.on_page && grows == o.grows && frame == o.frame && wrap == o.wrap && fill == o.fill &&
-           stroke == o.stroke && stroke_width == o.stroke_width && inset == o.inset;
+           stroke == o.stroke && stroke_width == o.stroke_width && inset == o.inset && dist == o.dist;
 }
 
 bool shows_something(const std::vector<FBlock> &blocks) {

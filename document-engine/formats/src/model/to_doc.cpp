@@ -491,7 +491,20 @@ void framed_paragraphs(ToDoc &ctx, const Para &p, std::size_t depth, sd::Blocks 
             const sp::Border line{sp::BorderStyle::Single, width, *b->stroke, space};
             sides = sp::Borders{};
             sides->top = sides->left = sides->bottom = sides->right = line;
+            // The box's width takes in its rules and their room, the
+            // frame's is that of its text.
+            if (f.w && *f.w - 2 * (width + space) >= 1)
+                *f.w -= 2 * (width + space);
         }
+        // The box keeps its distance from the text round it, and an edge
+        // set against the start of its place stands that far in.
+        const auto room = [&](std::size_t k) { return std::isfinite(b->dist[k]) ? std::clamp(b->dist[k], 0.0f, 1584.0f) : 0.0f; };
+        f.h_space = std::max(room(0), room(2));
+        f.v_space = std::max(room(1), room(3));
+        if (f.x_align && *f.x_align == "left" && f.h_anchor != "page")
+            f.x_align.reset(), f.x = room(0);
+        if (f.y_align && *f.y_align == "top" && f.v_anchor != "page")
+            f.y_align.reset(), f.y = room(1);
         ++ctx.stories;
         sd::Blocks framed = ctx.blocks(b->blocks, depth + 1);
         --ctx.stories;

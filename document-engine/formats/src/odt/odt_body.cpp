@@ -1620,6 +1620,10 @@ model::TextBox Conv::frame_box(const Frame &f) const {
             take(g.stroke_color, s->stroke_color);
             take(g.stroke_width, s->stroke_width);
             take(g.padding, s->padding);
+            take(g.margin_left, s->margin_left);
+            take(g.margin_top, s->margin_top);
+            take(g.margin_right, s->margin_right);
+            take(g.margin_bottom, s->margin_bottom);
             take(g.auto_grow, s->auto_grow);
             take(g.wrap, s->wrap);
             take(g.h_pos, s->h_pos);
@@ -1638,6 +1642,8 @@ model::TextBox Conv::frame_box(const Frame &f) const {
         const float pad = g.padding.value_or(0.0f);
         box.inset = std::array<float, 4>{pad, pad, pad, pad};
     }
+    box.dist = {g.margin_left.value_or(0.0f), g.margin_top.value_or(0.0f), g.margin_right.value_or(0.0f),
+                g.margin_bottom.value_or(0.0f)};
     // A floating frame whose styles say nothing of wrapping has the text
     // run on both of its sides, the format's own default; only "none" puts
     // it above and below.

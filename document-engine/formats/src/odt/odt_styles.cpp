@@ -765,6 +765,12 @@ struct StylePass {
             if (pad)
                 s.padding = pad;
         }
+        // A frame's margins are its distance from the text round it.
+        for (auto [name, slot] : {std::pair{"fo:margin-top", &s.margin_top}, {"fo:margin-bottom", &s.margin_bottom},
+                                  {"fo:margin-left", &s.margin_left}, {"fo:margin-right", &s.margin_right}})
+            if (auto v = attr(a, name))
+                if (auto w = parse_len(*v); w && *w >= 0)
+                    *slot = std::min(*w, 1584.0f);
         for (auto [name, slot] : {std::pair{"style:horizontal-pos", &s.h_pos}, {"style:horizontal-rel", &s.h_rel},
                                   {"style:vertical-pos", &s.v_pos}, {"style:vertical-rel", &s.v_rel}})
             if (auto v = attr(a, name))

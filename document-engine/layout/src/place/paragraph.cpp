@@ -946,13 +946,20 @@ bool place_framed(ParaPlacement &s) {
     const auto &fr = *s.pr->frame;
     const float fw = frame_width(fr, *s.L);
     if (std::fabs(fw - s.W) > eps) s.L = s.cache.para(s.ctx, s.p, nullptr, {}, s.label, fw);
-    const float fh = frame_height(fr, *s.L);
     const auto fl = frame_placement(fr);
+    // The frame's box holds its rules and their room round the text: the
+    // top and bottom ones of its border group, the side ones of every
+    // paragraph.
+    const auto &bd = s.pr->borders;
+    const float top = bd && !(s.block > 0 && same_group(s.pass, s.doc, s.block - 1, s.block)) ? border_band(bd->top) : 0.0f;
+    const float bottom = bd && !same_group(s.pass, s.doc, s.block, s.block + 1) ? border_band(bd->bottom) : 0.0f;
+    const float left = bd ? border_band(bd->left) : 0.0f, right = bd ? border_band(bd->right) : 0.0f;
+    const float bw = fw + left + right, fh = frame_height(fr, *s.L) + top + bottom;
     AnchorArea area;
     area.page = flow.section_props;
     area.page_flags = flow.page_number % 2 == 1 ? 1u : 0u;
     area.kind = s.pass.mirror ? 1 : 0;
-    auto at = anchor_position(area, fl, s.col_x, s.W, flow.y, fw, fh);
+    auto at = anchor_position(area, fl, s.col_x, s.W, flow.y, bw, fh);
     // Paragraphs one after the other with the same frame share it, each
     // under the one before.
     if (flow.last_frame && s.block > 0) {
@@ -961,14 +968,15 @@ bool place_framed(ParaPlacement &s) {
         if (before && page == flow.pages.size() && before->props.frame == s.p.props.frame)
             at[0] = box[0], at[1] = box[1] + box[3];
     }
-    flow.last_frame = std::tuple{s.block, flow.pages.size(), std::array<float, 4>{at[0], at[1], fw, fh}};
+    flow.last_frame = std::tuple{s.block, flow.pages.size(), std::array<float, 4>{at[0], at[1], bw, fh}};
     auto &items = flow.pages.back().items;
-    place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.L, 0, s.L->lines.size(), at[0],
-                at[1], fw, 0, 0, 0);
+    const float tx = at[0] + left, ty = at[1] + top;
+    place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.L, 0, s.L->lines.size(), tx, ty,
+                fw, top, bottom, 0);
     floats::place_inline_objects(s.ctx, items, scribola_doc::StoryRef::body(), Path{std::uint32_t(s.block)}, s.p,
-                                 *s.L, 0, s.L->lines.size(), at[0], at[1], {at[0], at[1]}, s.pass.view);
+                                 *s.L, 0, s.L->lines.size(), tx, ty, {tx, ty}, s.pass.view);
     ++s.pass.placements;
-    const FloatInfo wrap = contour_for(at[0], at[1], fw, fh, fl, {});
+    const FloatInfo wrap = contour_for(at[0], at[1], bw, fh, fl, {});
     if (wrap.no_beside != 2) flow.floats.push_back(wrap);
     return true;
 }
