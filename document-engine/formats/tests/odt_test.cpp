@@ -404,9 +404,7 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         SCOPED_TRACE(i);
         const auto &props = d.body[i]->para()->props;
         ASSERT_TRUE(props.frame);
-        // The frame's text: the box's rules and padding are inside its width.
-        ASSERT_TRUE(props.frame->w);
-        EXPECT_NEAR(*props.frame->w, 200 - 2 * (0.99 + 4), 0.001);
+        EXPECT_EQ(props.frame->w, 200.0f);
         EXPECT_FALSE(props.frame->h);
         EXPECT_EQ(props.frame->x, 36.0f);
         EXPECT_EQ(props.frame->y, 1.0f);
@@ -417,7 +415,8 @@ TEST(OdtImport, AFrameThatGrowsWithItsTextIsAFrameOfTheDocument) {
         for (const auto &side : {props.borders->top, props.borders->left, props.borders->bottom, props.borders->right}) {
             ASSERT_TRUE(side);
             EXPECT_EQ(side->style, sd::props::BorderStyle::Single);
-            EXPECT_NEAR(side->width, 0.99, 0.001);
+            // The file's 0.99 pt, in whole twips.
+            EXPECT_EQ(side->width, 1.0f);
             EXPECT_EQ(side->color, (Rgb{0xc0, 0, 0}));
             EXPECT_EQ(side->space, 4.0f);
         }

@@ -443,11 +443,14 @@ void framed_paragraphs(ToDoc &ctx, const Para &p, std::size_t depth, sd::Blocks 
         if (!b || !as_framed_paragraphs(ctx, *b))
             continue;
         auto fin = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
+        // The frame's size in whole twips, as the rules and their room
+        // below: "2.778in" is the 200 pt it was written from.
+        const auto twips = [](float v) { return std::round(v * 20) / 20; };
         sp::TextFrame f;
         if (fin(b->width) >= 1)
-            f.w = fin(b->width);
+            f.w = twips(fin(b->width));
         if (fin(b->height) >= 1)
-            f.h = fin(b->height);
+            f.h = twips(fin(b->height));
         f.x = fin(b->x);
         f.y = fin(b->y);
         using RF = sd::wrap::RelativeFrom;
@@ -482,19 +485,18 @@ void framed_paragraphs(ToDoc &ctx, const Para &p, std::size_t depth, sd::Blocks 
                                                                             : "around";
         std::optional<sp::Borders> sides;
         if (b->stroke) {
-            const float width = std::isfinite(b->stroke_width) ? std::clamp(b->stroke_width, 0.25f, 6.0f) : 0.75f;
+            // The rules and their room in whole twips too, as a document's
+            // paragraph rules are kept: a file's "0.99pt" rule and "0.0555in"
+            // padding are the point and the 4 pt they were written from.
+            const float width = std::isfinite(b->stroke_width) ? twips(std::clamp(b->stroke_width, 0.25f, 6.0f)) : 0.75f;
             float space = 0;
             if (b->inset)
                 for (float v : *b->inset)
                     if (std::isfinite(v))
-                        space = std::max(space, std::clamp(v, 0.0f, 31.0f));
+                        space = std::max(space, twips(std::clamp(v, 0.0f, 31.0f)));
             const sp::Border line{sp::BorderStyle::Single, width, *b->stroke, space};
             sides = sp::Borders{};
             sides->top = sides->left = sides->bottom = sides->right = line;
-            // The box's width takes in its rules and their room, the
-            // frame's is that of its text.
-            if (f.w && *f.w - 2 * (width + space) >= 1)
-                *f.w -= 2 * (width + space);
         }
         // The box keeps its distance from the text round it, and an edge
         // set against the start of its place stands that far in.

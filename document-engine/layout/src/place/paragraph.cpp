@@ -944,16 +944,18 @@ bool place_framed(ParaPlacement &s) {
     PageFlow &flow = s.flow;
     if (s.continuous || flow.pages.empty() || !s.pr->frame || !s.pass.doc) return false;
     const auto &fr = *s.pr->frame;
-    const float fw = frame_width(fr, *s.L);
-    if (std::fabs(fw - s.W) > eps) s.L = s.cache.para(s.ctx, s.p, nullptr, {}, s.label, fw);
-    const auto fl = frame_placement(fr);
     // The frame's box holds its rules and their room round the text: the
     // top and bottom ones of its border group, the side ones of every
-    // paragraph.
+    // paragraph. A frame of a width of its own is that wide, rules and
+    // all, its text the narrower; one as wide as its text is wider by them.
     const auto &bd = s.pr->borders;
     const float top = bd && !(s.block > 0 && same_group(s.pass, s.doc, s.block - 1, s.block)) ? border_band(bd->top) : 0.0f;
     const float bottom = bd && !same_group(s.pass, s.doc, s.block, s.block + 1) ? border_band(bd->bottom) : 0.0f;
     const float left = bd ? border_band(bd->left) : 0.0f, right = bd ? border_band(bd->right) : 0.0f;
+    float fw = frame_width(fr, *s.L);
+    if (fr.w) fw = std::max(fw - left - right, 1.0f);
+    if (std::fabs(fw - s.W) > eps) s.L = s.cache.para(s.ctx, s.p, nullptr, {}, s.label, fw);
+    const auto fl = frame_placement(fr);
     const float bw = fw + left + right, fh = frame_height(fr, *s.L) + top + bottom;
     AnchorArea area;
     area.page = flow.section_props;
