@@ -7,7 +7,7 @@
 // an RTF table, the edge of an RTF table and its rows kept whole, RTF
 // paragraphs kept together, RTF text kerned in pairs or not, boxed
 // OpenDocument and RTF paragraphs, a header without a style, footnotes of a
-// page in columns, notes whose paragraphs hang, the endnotes of an
+// page in columns, notes whose paragraphs hang or are spaced, the endnotes of an
 // OpenDocument file, widows running on into a wider column, the space before
 // a paragraph moved into a column that starts mid-page, a first page of a
 // page style of its own without the others' header, orphans, widows and
@@ -229,6 +229,14 @@ odt("notes-hanging.odt", "".join("<text:p>P%d %s%s end%d</text:p>" % (i, W[:30],
                                  for i in range(24)),
     styles='<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard">'
     '<style:paragraph-properties fo:margin-left="17pt" fo:text-indent="-17pt"/><style:text-properties fo:font-size="10pt"/>'
+    '</style:style>')
+# Notes spaced above and below by their style: the last note of a page
+# keeps no space after at the foot of the note area, so the body's lines
+# reach as far down as they would with none.
+odt("notes-spaced.odt", "".join("<text:p>P%d %s%s %s end%d</text:p>" % (i, W[:40], hanging_note(i, W[:50]) if i % 4 == 1
+                                                                      else "", W[:40], i) for i in range(40)),
+    styles='<style:style style:name="Footnote" style:family="paragraph" style:parent-style-name="Standard">'
+    '<style:paragraph-properties fo:margin-top="4pt" fo:margin-bottom="8pt"/><style:text-properties fo:font-size="10pt"/>'
     '</style:style>')
 # Footnotes under the columns of a page.
 # Footnotes of a section of columns under a title.
@@ -625,6 +633,7 @@ const Case CASES[] = {
     {"notes-text-section.odt", "footnotes of a section of columns under a title", true},
     {"notes-page-columns.odt", "footnotes stand under their column of an OpenDocument page", true},
     {"notes-hanging.odt", "a note's number hangs before its text when its paragraph hangs", true},
+    {"notes-spaced.odt", "the last note of a page keeps no space after at the note area's foot", true},
     {"endnotes-short.odt", "the endnotes of an OpenDocument file start a page", true},
     {"endnotes-pages.odt", "the endnotes after several pages start a page", true},
     {"endnotes-many.odt", "many endnotes run on over pages of their own", true},

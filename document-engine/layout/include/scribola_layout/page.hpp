@@ -142,6 +142,10 @@ struct NoteBox {
     std::vector<Placed> placed; // in note-area coordinates
     std::uint32_t note = 0;     // the note's part id
     float height = 0;
+    // The room below its last line that its last paragraph's space after
+    // takes, counted in `height`: the note that ends a note area keeps none
+    // of it at the area's foot.
+    float tail = 0;
     bool continued = false; // the remainder of a note split on an earlier page
 };
 

@@ -137,6 +137,7 @@ std::pair<NoteBox, NoteBox> split_chunk(const NoteBox &chunk, float h) {
         }
     }
     lower.height = std::max(chunk.height - shift, 0.0f);
+    lower.tail = std::min(chunk.tail, lower.height);
     return {std::move(upper), std::move(lower)};
 }
 

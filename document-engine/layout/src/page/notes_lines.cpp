@@ -73,6 +73,11 @@ float page_text_width(const PageFlow &flow) {
 // against the office suite, 12 pt keeps one page-equal where 6.17 pt keeps
 // all six, and small pages whose last line fits or not by a quarter point
 // find the office suite's room at 6.17 pt on the .odt and .docx roads.
+NoteBox note_box(std::vector<Placed> placed, std::uint32_t id, float height) {
+    const float tail = std::max(height - pageflow::items_bottom(placed), 0.0f);
+    return NoteBox{std::move(placed), id, height, notes_fin(tail), false};
+}
+
 float separator_room(const PageFlow &flow, bool continued) {
     const auto &sep = flow.separators[continued ? 1 : 0];
     return sep ? sep->second : 2 * SEPARATOR_GAP + 0.5f;
@@ -112,7 +117,7 @@ std::vector<NoteBox> line_notes(PassCtx &pass, const PageFlow &flow, const PartN
         if (it == pass.doc->parts.end() || it->second.kind != scribola_doc::PartKind::Footnote) continue;
         auto laid = flow_blocks(pass.fields, scribola_doc::StoryRef::part(id), it->second.blocks, {}, false,
                                 page_text_width(flow), nullptr, 0, AnchorArea{nullptr, 0, 0, 0, 2});
-        out.push_back(NoteBox{std::move(laid.placed), id, notes_fin(laid.height), false});
+        out.push_back(note_box(std::move(laid.placed), id, notes_fin(laid.height)));
     }
     return out;
 }
@@ -120,7 +125,14 @@ std::vector<NoteBox> line_notes(PassCtx &pass, const PageFlow &flow, const PartN
 float note_limit(const PageFlow &flow, const PartNotes &part, const std::vector<NoteBox> &fresh) {
     const bool brings = !part.pending.empty() || !fresh.empty();
     const float H = flow.notes.empty() && brings ? separator_room(flow, false) : 0.0f;
-    return flow.bottom - heights(part.pending) - heights(fresh) - H;
+    // The page's last note keeps its space after once notes follow it; the
+    // last of those keeps none.
+    float tails = 0;
+    if (brings) {
+        if (!flow.notes.empty()) tails -= flow.notes.back().tail;
+        tails += fresh.empty() ? part.pending.back().tail : fresh.back().tail;
+    }
+    return flow.bottom - heights(part.pending) - heights(fresh) - H + tails;
 }
 
 bool may_split_last(const PageFlow &flow, const PartNotes &part, const std::vector<NoteBox> &fresh, float bottom) {

@@ -38,6 +38,10 @@ float note_limit(const PageFlow &flow, const PartNotes &part, const std::vector<
 // separator's when the first note continues), and the space either side of
 // the rule that stands in for a separator the document does not give.
 inline constexpr float SEPARATOR_GAP = 2.835f;
+// A note laid out as a box of the note area, with the space after that
+// its last paragraph leaves below its text.
+NoteBox note_box(std::vector<Placed> placed, std::uint32_t id, float height);
+
 float separator_room(const PageFlow &flow, bool continued);
 
 // Whether a line reaching `bottom` may stay although the last of its notes

@@ -96,7 +96,7 @@ float notes_height(const PageFlow &flow) {
     if (flow.notes.empty()) return 0;
     float h = notes::separator_room(flow, flow.notes.front().continued);
     for (const auto &n : flow.notes) h += n.height;
-    return h;
+    return h - flow.notes.back().tail;
 }
 
 void move_items(std::vector<Placed> &items, std::size_t first, float dx, float dy) {
@@ -200,7 +200,7 @@ void place_notes(PageFlow &flow) {
     const bool cont = flow.notes.front().continued;
     const auto &sep = flow.separators[cont ? 1 : 0];
     const float s = notes::separator_room(flow, cont);
-    float total = s;
+    float total = s - flow.notes.back().tail;
     for (const auto &n : flow.notes) total += n.height;
     const float limit = flow.body_bottom;
     const float avail = (limit - flow.bottom) + 0.01f;
@@ -257,7 +257,7 @@ void place_notes(PageFlow &flow) {
             flow.carried_notes.push_back(std::move(box));
             continue;
         }
-        if (total <= avail || box.height <= limit - y + 0.01f) {
+        if (total <= avail || box.height - box.tail <= limit - y + 0.01f) {
             put(box);
             placed_any = true;
             continue;

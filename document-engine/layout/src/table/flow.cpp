@@ -5,6 +5,7 @@
 #include "scribola_layout/table.hpp"
 #include "util.hpp"
 
+#include "../page/notes_lines.hpp"
 #include "../page/page_ops.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/fields.hpp"
@@ -327,7 +328,7 @@ void collect_row_notes(PassCtx &pass, PageFlow &flow, std::span<const Placed> it
         if (pit == pass.doc->parts.end() || pit->second.kind != scribola_doc::PartKind::Footnote) continue;
         auto f = flow_blocks(pass.fields, scribola_doc::StoryRef::part(id), pit->second.blocks, {}, false, width,
                              nullptr, 0, AnchorArea{});
-        flow.notes.push_back(NoteBox{std::move(f.placed), id, f.height, false});
+        flow.notes.push_back(notes::note_box(std::move(f.placed), id, f.height));
     }
     flow.bottom -= pageflow::notes_height(flow) - old_h;
 }
