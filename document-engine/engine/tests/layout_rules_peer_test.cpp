@@ -11,8 +11,9 @@
 // OpenDocument file, widows running on into a wider column, the space before
 // a paragraph moved into a column that starts mid-page, a first page of a
 // page style of its own without the others' header, orphans, widows and
-// keeps after a section of columns, a long chain kept with the next from the
-// top of the first page, orphans and widows of more than two lines, cells
+// keeps and page breaks after a section of columns, a long chain kept with
+// the next from the top of the first page, orphans and widows of more than
+// two lines, cells
 // merged over rows that a page ends among, centred cells of a row a page
 // cuts, narrow tables centred or set to the right, headings numbered by the
 // outline style, a soft hyphen between the letters of a ligature. Both
@@ -328,6 +329,24 @@ after_section("kept-after-section-o.odt", 7, '<text:p text:style-name="K">Kept %
 after_section("heading-after-section-o.odt", 8, '<text:p text:style-name="H">Heading kept</text:p><text:p>Next %s %s '
               'end</text:p>' % (W, W[:60]), '<style:style style:name="H" style:family="paragraph">'
               '<style:paragraph-properties fo:keep-with-next="always"/></style:style>')
+
+# A paragraph that breaks the page before it, right after a section of
+# columns that ends mid-page: the page's text stands above it, so it opens
+# the next page; as an .odt section and as a .docx's continuous sections.
+after_section("break-after-section-o.odt", 12, '<text:p text:style-name="PB">After the break</text:p><text:p>Next '
+              '%s</text:p>' % W, '<style:style style:name="PB" style:family="paragraph"><style:paragraph-properties '
+              'fo:break-before="page"/></style:style>')
+d = unspaced()
+for i in range(12):
+    d.add_paragraph("C%d %s end%d" % (i, W[:40 + 9 * (i % 5)], i))
+d.add_paragraph("Last of columns")._p.get_or_add_pPr().append(parse_xml(
+    '<w:sectPr %s><w:type w:val="continuous"/><w:pgSz w:w="6000" w:h="6000"/><w:pgMar w:top="720" w:right="720" '
+    'w:bottom="720" w:left="720" w:header="0" w:footer="0" w:gutter="0"/><w:cols w:num="2" w:space="360"/></w:sectPr>'
+    % nsdecls("w")))
+d.add_paragraph("After the break").paragraph_format.page_break_before = True
+d.add_paragraph("Next %s" % W)
+d.sections[-1].start_type = 0
+d.save(out + "break-after-section-w.docx")
 
 # A paragraph of five lines kept with the next that ends a section, the
 # next section starting a page: under a heading kept with it where the two
@@ -648,6 +667,8 @@ const Case CASES[] = {
     {"after-section-o.odt", "a paragraph after a section of columns keeps its orphans and widows"},
     {"kept-after-section-o.odt", "a paragraph kept together after a section of columns moves whole"},
     {"heading-after-section-o.odt", "a heading kept with the next after a section of columns moves with it"},
+    {"break-after-section-o.odt", "a page break right after a section of columns that ends mid-page opens a page"},
+    {"break-after-section-w.docx", "a page break right after a section of columns that ends mid-page opens a page"},
     {"keep-section-fits.docx", "a chain kept with the next ends where its section ends before a new page"},
     {"keep-section-moves.docx", "a paragraph kept with the next section's is kept whole"},
     {"keep-together.odt", "a chain whose last paragraph is kept together moves whole"},
