@@ -569,6 +569,30 @@ TEST(OdtImport, ATemplatesFramesOnThePageStandOnItsFirstPage) {
 
 // A tag's attributes past the 128th are passed over on the way in from a
 // package: a span's style named after 128 others is not its style.
+// A file that binds the format's namespaces to prefixes of its own, as an
+// XML library writes them, is read by its namespaces: its styles, text and
+// spacing are the same as with the usual prefixes.
+TEST(OdtImport, NamespacesOfOtherPrefixesAreReadByTheirNames) {
+    const std::string ns = " xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                           "xmlns:s=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                           "xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                           "xmlns:f=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\"";
+    const std::string content =
+        "<?xml version=\"1.0\"?><o:document-content" + ns + "><o:automatic-styles><s:style s:name=\"P1\" "
+        "s:family=\"paragraph\"><s:paragraph-properties f:margin-top=\"10pt\"/><s:text-properties "
+        "f:font-size=\"9pt\"/></s:style></o:automatic-styles><o:body><o:text><t:p t:style-name=\"P1\">One</t:p>"
+        "<t:p>Two<t:line-break/>three</t:p></o:text></o:body></o:document-content>";
+    sd::Document d = imported(package(content));
+    ASSERT_EQ(d.body.size(), 2u);
+    const auto *one = d.body[0]->para();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->text, "One");
+    EXPECT_EQ(one->props.space_before, std::optional<float>(10.0f));
+    ASSERT_FALSE(one->runs.empty());
+    EXPECT_EQ(one->runs[0].props.size, std::optional<float>(9.0f));
+    EXPECT_EQ(d.body[1]->para()->text, "Two\nthree");
+}
+
 TEST(OdtImport, ATagsAttributesPastThe128thArePassedOver) {
     const std::string automatic = "<style:style style:name=\"B\" style:family=\"text\"><style:text-properties "
                                   "fo:font-weight=\"bold\"/></style:style>";

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core_base/text.hpp"
 #include "odt/odt_reader.hpp"
@@ -19,6 +22,31 @@ namespace scribola_formats::odt {
 namespace text = core_base::text;
 
 // ---- events -----------------------------------------------------------------
+
+namespace {
+
+// The prefixes the format's own writers give its namespaces.
+constexpr std::pair<std::string_view, std::string_view> USUAL_PREFIXES[] = {
+    {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
+    {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
+    {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
+    {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
+    {"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0", "draw"},
+    {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
+    {"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0", "svg"},
+    {"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0", "number"},
+    {"urn:oasis:names:tc:opendocument:xmlns:meta:1.0", "meta"},
+    {"urn:oasis:names:tc:opendocument:xmlns:chart:1.0", "chart"},
+    {"urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0", "dr3d"},
+    {"urn:oasis:names:tc:opendocument:xmlns:form:1.0", "form"},
+    {"urn:oasis:names:tc:opendocument:xmlns:script:1.0", "script"},
+    {"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0", "loext"},
+    {"http://www.w3.org/1999/xlink", "xlink"},
+    {"http://purl.org/dc/elements/1.1/", "dc"},
+    {"http://www.w3.org/1998/Math/MathML", "math"},
+};
+
+} // namespace
 
 std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
     xml::Options opt;
@@ -38,21 +66,52 @@ std::string pump(std::string_view bytes, const std::function<void(const Ev &)> &
         mended.push_back(text::utf8_lossy(s));
         return mended.back();
     };
+    // The passes know names by the prefixes the format's writers use. A
+    // file that binds one of its namespaces to a prefix of its own (an XML
+    // library's "ns0") has its names read with the usual prefix instead:
+    // the namespace is what names an element, not the letters before it.
+    // (Declarations are taken for the whole part, not per element.)
+    std::vector<std::pair<std::string, std::string_view>> renamed;
+    std::deque<std::string> named;
+    auto usual = [&](std::string_view name) -> std::string_view {
+        if (renamed.empty())
+            return name;
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos)
+            return name;
+        for (const auto &[own, canon] : renamed)
+            if (name.substr(0, colon) == own) {
+                named.push_back(std::string(canon) + std::string(name.substr(colon)));
+                return named.back();
+            }
+        return name;
+    };
     for (;;) {
         mended.clear();
+        named.clear();
         Ev ev;
         switch (r.next()) {
         case xml::Event::Start:
             ev.kind = Ev::Kind::Start;
-            ev.name = fix(r.name());
+            for (const auto &a : r.attrs()) {
+                if (!a.name.starts_with("xmlns:") || renamed.size() >= 64)
+                    continue;
+                const std::string_view own = a.name.substr(6);
+                for (const auto &[uri, canon] : USUAL_PREFIXES)
+                    if (a.value == uri && own != canon) {
+                        std::erase_if(renamed, [&](const auto &e) { return e.first == own; });
+                        renamed.emplace_back(std::string(own), canon);
+                    }
+            }
+            ev.name = usual(fix(r.name()));
             attrs.clear();
             for (const auto &a : r.attrs())
-                attrs.push_back({fix(a.name), fix(a.value)});
+                attrs.push_back({usual(fix(a.name)), fix(a.value)});
             ev.attrs = attrs;
             break;
         case xml::Event::End:
             ev.kind = Ev::Kind::End;
-            ev.name = fix(r.name());
+            ev.name = usual(fix(r.name()));
             break;
         case xml::Event::Text:
             // A text comes as one event with its references resolved, not
