@@ -1,23 +1,23 @@
 // Page layout rules against LibreOffice, a table of small files a rule: the
 // test writes each file (python-docx, RTF by hand, OpenDocument packages by
-// hand), lays it out and saves it as PDF, and LibreOffice makes its PDF of
-// the same file; both must show the same pages, each starting and ending
-// with the same words. The rules: a keep-with-next chain longer than a page,
-// web addresses and paths in narrow cells and columns, the fixed columns of
-// an RTF table, the edge of an RTF table and its rows kept whole, RTF
-// paragraphs kept together, RTF text kerned in pairs or not, boxed
-// OpenDocument and RTF paragraphs, a header without a style, footnotes of a
-// page in columns, notes whose paragraphs hang or are spaced, the endnotes of an
-// OpenDocument file, widows running on into a wider column, the space before
-// a paragraph moved into a column that starts mid-page, a first page of a
-// page style of its own without the others' header, orphans, widows and
-// keeps and page breaks after a section of columns, a long chain kept with
-// the next from the top of the first page, orphans and widows of more than
-// two lines, cells
-// merged over rows that a page ends among, centred cells of a row a page
-// cuts, narrow tables centred or set to the right, headings numbered by the
-// outline style, a soft hyphen between the letters of a ligature. Both
-// programs see the same few fonts; LibreOffice and poppler run as black boxes.
+// hand), lays it out and saves it as PDF, and LibreOffice makes its PDF of the
+// same file; both must show the same pages, each starting and ending with the
+// same words. The rules: a keep-with-next chain longer than a page, web
+// addresses and paths in narrow cells and columns, the fixed columns of an RTF
+// table, the edge of an RTF table and its rows kept whole, RTF paragraphs kept
+// together, RTF text kerned in pairs or not, boxed OpenDocument and RTF
+// paragraphs, a header without a style, footnotes of a page in columns, notes
+// whose paragraphs hang or are spaced, the endnotes of an OpenDocument file,
+// widows running on into a wider column, the space before a paragraph moved
+// into a column that starts mid-page, a first page of a page style of its own
+// without the others' header, orphans, widows and keeps and page breaks after
+// a section of columns, a long chain kept with the next from the top of the
+// first page, orphans and widows of more than two lines, cells merged over
+// rows that a page ends among, centred cells of a row a page cuts, narrow
+// tables centred or set to the right, headings numbered by the outline style,
+// their labels in a text style of their own, a soft hyphen between the letters
+// of a ligature. Both programs see the same few fonts; LibreOffice and poppler
+// run as black boxes.
 #include <gtest/gtest.h>
 
 #include "pages_peer.hpp"
@@ -523,6 +523,17 @@ def outlined(name):
         '<text:p text:style-name="In">Under %s %s end</text:p>' % (n, n, t, t, W[:60]) for n, t in (
         (1, "one"), (2, "one.one"), (2, "one.two"), (1, "two"), (2, "two.one"))),
         styles=OUTLINE + HEADINGS, auto=PAGED)
+# Chapter numbers in a text style of 60 pt that the outline style names for
+# its labels: each heading's line is as tall as its label.
+odt("outline-big-label.odt", "".join('<text:h text:style-name="Chapter" text:outline-level="1">Chapter %d</text:h>%s' % (
+    c, "".join("<text:p>Body %d.%d %s</text:p>" % (c, k, W[:40]) for k in range(5))) for c in range(1, 5)),
+    styles='<style:style style:name="Big" style:family="text"><style:text-properties fo:font-size="60pt"/></style:style>'
+    '<style:style style:name="Chapter" style:family="paragraph" style:default-outline-level="1"><style:text-properties '
+    'fo:font-size="16pt"/></style:style><text:outline-style style:name="Outline"><text:outline-level-style text:level="1" '
+    'style:num-format="1" text:style-name="Big"><style:list-level-properties '
+    'text:list-level-position-and-space-mode="label-alignment"><style:list-level-label-alignment '
+    'text:label-followed-by="space" fo:text-indent="0pt" fo:margin-left="0pt"/></style:list-level-properties>'
+    '</text:outline-level-style></text:outline-style>')
 outlined("outline-numbered.odt")
 # The office suite's .doc of it, its outline levels then keeping their
 # number format without their text: they show no number.
@@ -693,6 +704,7 @@ const Case CASES[] = {
     {"table-centred-r.rtf", "a narrow RTF table centred stands in the middle of the text", false, false, true},
     {"table-right-r.rtf", "a narrow RTF table set to the right ends at the right margin", false, false, true},
     {"outline-numbered.odt", "headings show the numbers of the outline style, from the margin", false, false, true},
+    {"outline-big-label.odt", "a heading's number in the text style its outline level names is drawn at that size"},
     {"outline-bare.doc", "a list level without text shows no label, whatever its number format"},
     {"soft-hyphen-ligature.rtf", "a soft hyphen between a ligature's letters divides the word there"},
 };

@@ -196,8 +196,10 @@ struct ListLevelDef {
     // The level's places stand in from the paragraph's own indents (the
     // older form of the format's lists), not in place of them.
     bool from_paragraph = false;
-    // The label's font, where the file gives one; else the paragraph's.
+    // The label's font and size, where the file gives them; else the
+    // paragraph's.
     std::optional<std::string> font{};
+    std::optional<float> size{};
     bool operator==(const ListLevelDef &) const = default;
 };
 

@@ -713,6 +713,8 @@ sd::Numbering::Level file_level(const ToDoc &ctx, const ListLevelDef &def, std::
     level.chr = {};
     if (def.font)
         level.chr.font = def.font;
+    if (def.size && std::isfinite(*def.size))
+        level.chr.size = std::clamp(*def.size, 1.0f, 1638.0f);
     if (def.indent)
         level.indent = *def.indent;
     if (def.hanging)

@@ -990,10 +990,14 @@ struct StylePass {
             list->second[level] = local == "list-level-style-number" && fmt && !fmt->empty();
             if (level < list_defs.size()) {
                 list_defs[level] = level_def(local, a, level);
-                // The label's text style gives its font.
+                // The label's text style gives its font and size.
                 if (auto v = attr(a, "text:style-name"))
-                    if (auto it = out.styles.find(std::string(*v)); it != out.styles.end() && it->second.font)
-                        list_defs[level].font = it->second.font;
+                    if (auto it = out.styles.find(std::string(*v)); it != out.styles.end()) {
+                        if (it->second.font)
+                            list_defs[level].font = it->second.font;
+                        if (it->second.size)
+                            list_defs[level].size = it->second.size;
+                    }
             }
             list_level = level;
         } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
