@@ -423,11 +423,12 @@ void lay_out_first(ParaPlacement &s) {
 // Returns whether the page broke.
 bool break_page_before(ParaPlacement &s) {
     PageFlow &flow = s.flow;
+    if (!s.L->props.page_break_before || s.continuous) return false;
     // A section that starts below the page's top has the page's text above
     // its first column's top: the break stands there too.
     const bool below_top = flow.y > flow.column_top + eps ||
                            (flow.column == 0 && !flow.pages.empty() && flow.column_top > flow.pages.back().body.y + eps);
-    if (s.L->props.page_break_before && below_top && !s.continuous) {
+    if (below_top) {
         new_page(flow, s.block, s.body_top);
         return true;
     }
