@@ -14,6 +14,7 @@
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_testing.hpp"
 #include "durad_ui/account.hpp"
+#include "durad_ui/chips.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/window.hpp"
 #include "test_mail/imap_peer.hpp"
@@ -237,6 +238,91 @@ TEST(ListKeys, EndReachesTheEndOfAFolderHoweverMuchIsLoaded) {
     const auto& last = l().rows.back();
     EXPECT_EQ(last.subject, "Zprava 1");
     EXPECT_TRUE(w.find("who-" + last.id)) << "the last row is not in view";
+}
+
+} // namespace
+
+namespace {
+
+// One message of three whose list answer does not read (a BODYSTRUCTURE with
+// a bracket too few): the other two are listed, the count is theirs, and the
+// list says that one could not be read, where a whole folder said it could
+// not be loaded.
+TEST(ListRefresh, AnAnswerThatDoesNotReadLeavesOutItsMessageAlone) {
+    test_mail::ImapPeer peer;
+    test_mail::ImapPeer::Message broken{2, "Druha", "17-Dec-2026 10:00:00 +0100"};
+    broken.broken_answer = true;
+    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}, broken,
+                        {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
+    ViewsFixture v;
+    auto account = jana_on(v, peer);
+    auto& w = v.show({account});
+    std::string shown;
+    const auto text_of = [&](const char* id) { return w.find(id) ? w.text(id) : std::string(); };
+    const bool listed = v.test.run_until(
+        [&] {
+            v.redraw();
+            const auto& l = v.window().list.read(v.app());
+            shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
+                    text_of("message-list-note");
+            return l.rows.size() == 2 && !text_of("message-list-scope").empty();
+        },
+        120s);
+    ASSERT_TRUE(listed) << "the window shows " << shown;
+    EXPECT_EQ(text_of("message-list-scope"),
+              "Některé zprávy této složky se nepodařilo přečíst (1), seznam je bez nich.");
+    EXPECT_EQ(text_of("message-list-note"), "");
+    EXPECT_EQ(v.window().list.read(v.app()).total, 2u);
+    const auto& rows = v.window().list.read(v.app()).rows;
+    EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
+    EXPECT_EQ(text_of(("subject-" + rows.back().id).c_str()), "Prvni");
+}
+
+// A message with a text and a PDF that the server sends only in part, while
+// it says how long the message is: the reading pane shows the text that
+// came and says that the message and its PDF did not come whole, where it
+// showed the text as if whole and no PDF at all.
+TEST(CutMessage, TheReadingPaneSaysWhatDidNotCome) {
+    test_mail::ImapPeer peer;
+    std::string pdf;
+    for (int line = 0; line < 250; ++line)
+        pdf += std::string(76, static_cast<char>('A' + line % 26)) + "\r\n";
+    test_mail::ImapPeer::Message cut{4, "Faktura", "17-Dec-2026 12:00:00 +0100"};
+    cut.raw = "From: Eva <eva@example.org>\r\nTo: jana@example.org\r\nSubject: Faktura\r\n"
+              "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"hranice\"\r\n\r\n"
+              "--hranice\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nDobrý den, v příloze je faktura.\r\n"
+              "--hranice\r\nContent-Type: application/pdf; name=\"faktura.pdf\"\r\n"
+              "Content-Disposition: attachment; filename=\"faktura.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+              pdf + "--hranice--\r\n";
+    cut.sent_up_to = cut.raw.size() / 2;
+    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}, {2, "Druha", "17-Dec-2026 10:00:00 +0100"}, cut});
+    ViewsFixture v;
+    auto account = jana_on(v, peer);
+    auto& w = v.show({account});
+    const auto text_of = [&](const std::string& id) { return w.find(id) ? w.text(id) : std::string(); };
+    const std::string row = "msg-7:4:INBOX";
+    ASSERT_TRUE(v.test.run_until(
+        [&] {
+            v.redraw();
+            return w.find(row).has_value();
+        },
+        120s))
+        << "the message was never listed";
+    ASSERT_TRUE(w.click(row));
+    ASSERT_TRUE(v.test.run_until(
+        [&] {
+            v.redraw();
+            return !text_of("reading-partial").empty();
+        },
+        120s))
+        << "the pane shows " << text_of("reading-pane");
+    EXPECT_EQ(text_of("reading-partial"), "Zpráva nedorazila celá: ze serveru přišlo jen " +
+                                              durad_ui::chips::size(*cut.sent_up_to) + " z " +
+                                              durad_ui::chips::size(cut.raw.size()) +
+                                              ". Příloha „faktura.pdf“ nedorazila celá.");
+    EXPECT_NE(text_of("body-7:4:INBOX").find("Dobrý den, v příloze je faktura."), std::string::npos)
+        << text_of("body-7:4:INBOX");
+    EXPECT_EQ(text_of("att-7:4:INBOX-0-size"), "nedorazila celá");
 }
 
 } // namespace
