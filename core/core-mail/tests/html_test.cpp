@@ -201,3 +201,38 @@ TEST(MailHtml, AnotherParserFindsNothingForbiddenInTheCleanedText) {
 }
 
 } // namespace
+
+namespace {
+
+// A body longer than the pane lays out is shown in its start, under the
+// words that say so, cut at a word or before a tag: a body of one line of
+// megabytes was laid out whole (gigabytes and seconds at every frame).
+TEST(MailHtml, ShownLaysOutTheStartOfALongBody) {
+    const std::string notice = "<p>" + std::string(kStartOnly) + "</p>";
+    std::string line;
+    while (line.size() < (200u << 10))
+        line += "žluťoučký kůň ";
+    core_mail::mail::Message text;
+    text.text = line;
+    const std::string got = shown(text, false, {}).html;
+    ASSERT_TRUE(got.starts_with(notice + "<p>žluťoučký kůň ")) << got.substr(0, 200);
+    EXPECT_LE(got.size(), notice.size() + (64u << 10) + 8);
+    EXPECT_GT(got.size(), (60u << 10));
+    EXPECT_TRUE(got.ends_with(" kůň </p>") || got.ends_with(" žluťoučký </p>")) << got.substr(got.size() - 40);
+
+    core_mail::mail::Message short_text;
+    short_text.text = "krátký text";
+    EXPECT_EQ(shown(short_text, false, {}).html, "<p>krátký text</p>");
+
+    std::string page = "<div>";
+    while (page.size() < (3u << 20))
+        page += "<p>odstavec <b>tučně</b></p>";
+    core_mail::mail::Message html;
+    html.html = page;
+    const std::string cut = shown(html, false, {}).html;
+    ASSERT_TRUE(cut.starts_with(notice + "<div><p>odstavec <b>tučně</b></p>")) << cut.substr(0, 200);
+    EXPECT_LT(cut.size(), (1u << 20) + 200);
+    EXPECT_TRUE(cut.ends_with("</p></div>")) << cut.substr(cut.size() - 40);
+}
+
+} // namespace

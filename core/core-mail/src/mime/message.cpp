@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "core_base/text.hpp"
+#include "core_mail/html.hpp"
 #include "core_mail/imap_text.hpp"
 #include "mime/library.hpp"
 
@@ -47,7 +48,7 @@ constexpr std::size_t kMostParts = 10000;
 constexpr std::size_t kLongestBody = 16u << 20;
 
 constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
-constexpr const char* kBodyCut = "Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.";
+constexpr std::string_view kBodyCut = html::kStartOnly;
 
 // Where the word (lower-case letters) first stands in `s` from `from` on,
 // ASCII case ignored.
@@ -1246,12 +1247,13 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         }
     }
     // What was left out is told where the message is read.
-    for (const char* notice : {parts_over ? kPartsCut : nullptr, body_cut ? kBodyCut : nullptr}) {
-        if (!notice)
+    for (std::string_view notice : {parts_over ? std::string_view(kPartsCut) : std::string_view(),
+                                    body_cut ? kBodyCut : std::string_view()}) {
+        if (notice.empty())
             continue;
-        out.text = out.text ? *out.text + "\n\n" + notice : std::string(notice);
+        out.text = out.text ? *out.text + "\n\n" + std::string(notice) : std::string(notice);
         if (out.html)
-            *out.html += std::string("<p>") + notice + "</p>";
+            *out.html += "<p>" + std::string(notice) + "</p>";
     }
     return out;
 }
