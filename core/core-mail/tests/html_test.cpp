@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -209,30 +210,33 @@ namespace {
 // megabytes was laid out whole (gigabytes and seconds at every frame).
 TEST(MailHtml, ShownLaysOutTheStartOfALongBody) {
     const std::string notice = "<p>" + std::string(kStartOnly) + "</p>";
-    std::string line;
+    std::string line, page = "<div>";
     while (line.size() < (200u << 10))
         line += "žluťoučký kůň ";
-    core_mail::mail::Message text;
-    text.text = line;
-    const std::string got = shown(text, false, {}).html;
-    ASSERT_TRUE(got.starts_with(notice + "<p>žluťoučký kůň ")) << got.substr(0, 200);
-    EXPECT_LE(got.size(), notice.size() + (64u << 10) + 8);
-    EXPECT_GT(got.size(), (60u << 10));
-    EXPECT_TRUE(got.ends_with(" kůň </p>") || got.ends_with(" žluťoučký </p>")) << got.substr(got.size() - 40);
-
-    core_mail::mail::Message short_text;
-    short_text.text = "krátký text";
-    EXPECT_EQ(shown(short_text, false, {}).html, "<p>krátký text</p>");
-
-    std::string page = "<div>";
     while (page.size() < (3u << 20))
         page += "<p>odstavec <b>tučně</b></p>";
-    core_mail::mail::Message html;
+    core_mail::mail::Message text, html, short_text;
+    text.text = line;
     html.html = page;
-    const std::string cut = shown(html, false, {}).html;
-    ASSERT_TRUE(cut.starts_with(notice + "<div><p>odstavec <b>tučně</b></p>")) << cut.substr(0, 200);
-    EXPECT_LT(cut.size(), (1u << 20) + 200);
-    EXPECT_TRUE(cut.ends_with("</p></div>")) << cut.substr(cut.size() - 40);
+    short_text.text = "krátký text";
+    const struct {
+        const core_mail::mail::Message& message;
+        std::string starts;
+        std::size_t most;
+        std::vector<std::string> ends; // one of them
+    } cases[] = {
+        {text, notice + "<p>žluťoučký kůň ", notice.size() + (64u << 10) + 8, {" kůň </p>", " žluťoučký </p>"}},
+        {html, notice + "<div><p>odstavec <b>tučně</b></p>", notice.size() + (1u << 20) + 16, {"</b></p></div>"}},
+        {short_text, "<p>krátký text</p>", std::string("<p>krátký text</p>").size(), {"<p>krátký text</p>"}},
+    };
+    for (const auto& c : cases) {
+        const std::string got = shown(c.message, false, {}).html;
+        SCOPED_TRACE(got.substr(0, 80) + " … " + got.substr(got.size() - std::min<std::size_t>(got.size(), 40)));
+        EXPECT_TRUE(got.starts_with(c.starts));
+        EXPECT_LE(got.size(), c.most);
+        EXPECT_GE(got.size(), c.most * 9 / 10);
+        EXPECT_TRUE(std::any_of(c.ends.begin(), c.ends.end(), [&](const std::string& e) { return got.ends_with(e); }));
+    }
 }
 
 } // namespace

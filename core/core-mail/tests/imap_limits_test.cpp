@@ -492,6 +492,19 @@ TEST_F(ImapLimits, AnAnswerThatDoesNotReadIsLeftOutAndCountedWhenItNamesItsMessa
     }
 }
 
+// A server that signs in and hands every command, with its tag, to
+// `answer`, until that gives false or the client goes.
+ScriptedServer::Script answering(std::function<bool(ScriptedServer::Conn&, const std::string&, const std::string&)> answer) {
+    return [answer](ScriptedServer::Conn& c, int) {
+        sign_in(c);
+        for (;;) {
+            const std::string command = c.line();
+            if (command.empty() || !answer(c, command, tag_of(command)))
+                return;
+        }
+    };
+}
+
 // A message whose stream ends inside it, or whose server sends less than
 // it announced and then ends its answer: what came is the message, told as
 // cut and sized as the server said; the connection goes with the stream.
@@ -499,28 +512,22 @@ TEST_F(ImapLimits, AMessageWhoseStreamEndsInsideItComesAsFarAsItCame) {
     const std::string came = "Subject: Faktura\r\nContent-Type: text/plain\r\n\r\n" + std::string(200, 'a');
     for (const bool answer_ends : {false, true}) {
         SCOPED_TRACE(answer_ends ? "the answer ends short" : "the stream ends");
-        ScriptedServer server([&](ScriptedServer::Conn& c, int) {
-            sign_in(c);
-            for (;;) {
-                const std::string command = c.line();
-                if (command.empty())
-                    return;
-                const std::string tag = tag_of(command);
-                if (command.find(" SELECT ") != std::string::npos) {
-                    c.send("* 1 EXISTS\r\n* OK [UIDVALIDITY 4] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
-                } else if (command.find(" UID FETCH ") != std::string::npos) {
-                    c.send("* 1 FETCH (UID 5 FLAGS (\\Seen) RFC822.SIZE 900 BODY[] {900}\r\n" + came +
-                           (answer_ends ? ")\r\n" + tag + " OK done\r\n" : ""));
-                    if (!answer_ends) {
-                        ::shutdown(c.fd, SHUT_WR);
-                        c.drain();
-                        return;
-                    }
-                } else {
-                    c.send(tag + " OK done\r\n");
+        ScriptedServer server(answering([&](ScriptedServer::Conn& c, const std::string& command, const std::string& tag) {
+            if (command.find(" SELECT ") != std::string::npos) {
+                c.send("* 1 EXISTS\r\n* OK [UIDVALIDITY 4] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            } else if (command.find(" UID FETCH ") != std::string::npos) {
+                c.send("* 1 FETCH (UID 5 FLAGS (\\Seen) RFC822.SIZE 900 BODY[] {900}\r\n" + came +
+                       (answer_ends ? ")\r\n" + tag + " OK done\r\n" : ""));
+                if (!answer_ends) {
+                    ::shutdown(c.fd, SHUT_WR);
+                    c.drain();
+                    return false;
                 }
+            } else {
+                c.send(tag + " OK done\r\n");
             }
-        });
+            return true;
+        }));
         if (answer_ends) {
             imap::TimeLimits quick;
             quick.silence = 2s;
@@ -538,23 +545,18 @@ TEST_F(ImapLimits, AMessageWhoseStreamEndsInsideItComesAsFarAsItCame) {
 // A folder whose LIST line does not read costs itself alone: the others are
 // listed, with their counts, and the list says how many were left out.
 TEST_F(ImapLimits, AFolderWhoseLineDoesNotReadIsLeftOutAndCounted) {
-    ScriptedServer server([](ScriptedServer::Conn& c, int) {
-        sign_in(c);
-        for (;;) {
-            const std::string command = c.line();
-            if (command.empty())
-                return;
-            const std::string tag = tag_of(command);
-            if (command.find(" LIST ") != std::string::npos)
-                c.send("* LIST () \"/\" INBOX\r\n* LIST (\\HasNoChildren \"/\" \"Rozbita\r\n* LIST () \"/\"\r\n"
-                       "* LIST () \"/\" Archiv\r\n" + tag + " OK done\r\n");
-            else if (command.find(" STATUS ") != std::string::npos)
-                c.send("* STATUS " + command.substr(command.find("STATUS ") + 7, command.find(" (") - command.find("STATUS ") - 7) +
-                       " (MESSAGES 2 UNSEEN 1)\r\n" + tag + " OK done\r\n");
-            else
-                c.send(tag + " OK done\r\n");
-        }
-    });
+    ScriptedServer server(answering([](ScriptedServer::Conn& c, const std::string& command, const std::string& tag) {
+        const std::size_t status = command.find("STATUS ");
+        if (command.find(" LIST ") != std::string::npos)
+            c.send("* LIST () \"/\" INBOX\r\n* LIST (\\HasNoChildren \"/\" \"Rozbita\r\n* LIST () \"/\"\r\n"
+                   "* LIST () \"/\" Archiv\r\n" + tag + " OK done\r\n");
+        else if (status != std::string::npos)
+            c.send("* STATUS " + command.substr(status + 7, command.find(" (") - status - 7) +
+                   " (MESSAGES 2 UNSEEN 1)\r\n" + tag + " OK done\r\n");
+        else
+            c.send(tag + " OK done\r\n");
+        return true;
+    }));
     auto listed = backend(server.port()).list_folders();
     ASSERT_TRUE(listed.ok()) << listed.error().text();
     ASSERT_EQ(listed->list.size(), 2u);

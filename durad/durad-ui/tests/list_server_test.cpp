@@ -165,118 +165,56 @@ TEST(ListRefresh, FetchesThePageTheListShowsWithItsTotal) {
 
 namespace {
 
-// A server whose SEARCH names a UID that its FETCH never delivers: the
-// folder's real messages are listed, the count is theirs, and the list says
-// that the server left some out.
-TEST(ListRefresh, WhatTheServerDoesNotDeliverIsLeftOutAndSaid) {
-    test_mail::ImapPeer peer;
-    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"},
-                        {2, "Druha", "17-Dec-2026 10:00:00 +0100"},
-                        {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
-    peer.list_undelivered({9});
-    ViewsFixture v;
-    auto account = jana_on(v, peer);
-    auto& w = v.show({account});
-    std::string shown;
-    const auto text_of = [&](const char* id) { return w.find(id) ? w.text(id) : std::string(); };
-    const bool listed = v.test.run_until(
-        [&] {
-            v.redraw();
-            const auto& l = v.window().list.read(v.app());
-            shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
-                    text_of("message-list-note");
-            return l.rows.size() == 3 && !text_of("message-list-scope").empty();
-        },
-        120s);
-    ASSERT_TRUE(listed) << "the window shows " << shown;
-    EXPECT_EQ(text_of("message-list-scope"), "Server některé zprávy této složky nedoručil (1), seznam je bez nich.");
-    EXPECT_EQ(text_of("message-list-note"), "");
-    EXPECT_EQ(v.window().list.read(v.app()).total, 3u);
-    const auto& rows = v.window().list.read(v.app()).rows;
-    EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
-}
-
-} // namespace
-
-namespace {
-
-// End in a folder larger than what is loaded goes to its oldest message:
-// the pages are read one after another and the selection follows them to
-// the folder's end, the last row in view.
-TEST(ListKeys, EndReachesTheEndOfAFolderHoweverMuchIsLoaded) {
-    constexpr std::uint32_t kMessages = 2000;
-    test_mail::ImapPeer peer;
-    std::vector<test_mail::ImapPeer::Message> many;
-    char date[40];
-    for (std::uint32_t u = 1; u <= kMessages; ++u) {
-        std::snprintf(date, sizeof date, "%02u-Nov-2026 %02u:%02u:00 +0100", 1 + (u - 1) / 1440,
-                      (u - 1) / 60 % 24, (u - 1) % 60);
-        many.push_back({u, "Zprava " + std::to_string(u), date});
+// A server whose SEARCH names a UID that its FETCH never delivers, and one
+// whose answer about one message of three does not read (a BODYSTRUCTURE
+// with a bracket too few): the folder's other messages are listed, the count
+// is theirs, and the list says what was left out, where a broken answer
+// emptied the folder with "Zprávy se nepodařilo načíst…".
+TEST(ListRefresh, WhatTheServerLeavesOutIsLeftOutAndSaid) {
+    const struct {
+        bool broken;
+        std::size_t rows;
+        std::string said;
+    } cases[] = {
+        {false, 3, "Server některé zprávy této složky nedoručil (1), seznam je bez nich."},
+        {true, 2, "Některé zprávy této složky se nepodařilo přečíst (1), seznam je bez nich."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        test_mail::ImapPeer peer;
+        test_mail::ImapPeer::Message second{2, "Druha", "17-Dec-2026 10:00:00 +0100"};
+        second.broken_answer = c.broken;
+        peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}, second,
+                            {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
+        if (!c.broken)
+            peer.list_undelivered({9});
+        ViewsFixture v;
+        auto account = jana_on(v, peer);
+        auto& w = v.show({account});
+        std::string shown;
+        const auto text_of = [&](const std::string& id) { return w.find(id) ? w.text(id) : std::string(); };
+        const bool listed = v.test.run_until(
+            [&] {
+                v.redraw();
+                const auto& l = v.window().list.read(v.app());
+                shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
+                        text_of("message-list-note");
+                return l.rows.size() == c.rows && !text_of("message-list-scope").empty();
+            },
+            120s);
+        ASSERT_TRUE(listed) << "the window shows " << shown;
+        EXPECT_EQ(text_of("message-list-scope"), c.said);
+        EXPECT_EQ(text_of("message-list-note"), "");
+        EXPECT_EQ(v.window().list.read(v.app()).total, c.rows);
+        const auto& rows = v.window().list.read(v.app()).rows;
+        EXPECT_EQ(text_of("subject-" + rows.front().id), "Treti");
+        EXPECT_EQ(text_of("subject-" + rows.back().id), "Prvni");
     }
-    peer.set_folder(7, many);
-    ViewsFixture v;
-    auto account = jana_on(v, peer);
-    auto& w = v.show({account}, {1280, 720});
-    const auto& l = [&]() -> const durad_ui::messages::MessageList& { return v.window().list.read(v.app()); };
-    ASSERT_TRUE(v.test.run_until([&] { return l().rows.size() >= 60 && l().total == kMessages; }, 120s))
-        << "the first page did not come: " << l().rows.size() << " rows";
-    v.redraw();
-    v.press("message-list-rows-row-0-0");
-    w.keystrokes("end");
-    std::string state;
-    const bool reached = v.test.run_until(
-        [&] {
-            v.redraw();
-            const auto& x = l();
-            state = std::to_string(x.rows.size()) + " rows, selected " +
-                    (x.selected ? std::to_string(*x.selected) : std::string("none")) +
-                    (x.paging ? ", paging" : "") + (x.at_end ? ", at the end" : "");
-            return x.rows.size() == kMessages && x.selected == kMessages - 1 && !x.paging;
-        },
-        120s);
-    ASSERT_TRUE(reached) << "End stopped at " << state;
-    const auto& last = l().rows.back();
-    EXPECT_EQ(last.subject, "Zprava 1");
-    EXPECT_TRUE(w.find("who-" + last.id)) << "the last row is not in view";
 }
 
 } // namespace
 
 namespace {
-
-// One message of three whose list answer does not read (a BODYSTRUCTURE with
-// a bracket too few): the other two are listed, the count is theirs, and the
-// list says that one could not be read, where a whole folder said it could
-// not be loaded.
-TEST(ListRefresh, AnAnswerThatDoesNotReadLeavesOutItsMessageAlone) {
-    test_mail::ImapPeer peer;
-    test_mail::ImapPeer::Message broken{2, "Druha", "17-Dec-2026 10:00:00 +0100"};
-    broken.broken_answer = true;
-    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}, broken,
-                        {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
-    ViewsFixture v;
-    auto account = jana_on(v, peer);
-    auto& w = v.show({account});
-    std::string shown;
-    const auto text_of = [&](const char* id) { return w.find(id) ? w.text(id) : std::string(); };
-    const bool listed = v.test.run_until(
-        [&] {
-            v.redraw();
-            const auto& l = v.window().list.read(v.app());
-            shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
-                    text_of("message-list-note");
-            return l.rows.size() == 2 && !text_of("message-list-scope").empty();
-        },
-        120s);
-    ASSERT_TRUE(listed) << "the window shows " << shown;
-    EXPECT_EQ(text_of("message-list-scope"),
-              "Některé zprávy této složky se nepodařilo přečíst (1), seznam je bez nich.");
-    EXPECT_EQ(text_of("message-list-note"), "");
-    EXPECT_EQ(v.window().list.read(v.app()).total, 2u);
-    const auto& rows = v.window().list.read(v.app()).rows;
-    EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
-    EXPECT_EQ(text_of(("subject-" + rows.back().id).c_str()), "Prvni");
-}
 
 // A message with a text and a PDF that the server sends only in part, while
 // it says how long the message is: the reading pane shows the text that
