@@ -4,16 +4,29 @@
 // against w3m dumping the same HTML as text, timed as one whole process.
 // The account is offline, so the cache alone answers, as it does for a
 // message read before.
+//
+// Beside it, what a 50 MB plain-text message of one line costs to show, in
+// a fresh process each: its raw bytes made into the message (through the
+// MIME parser), kept in the cache as a fetched message is, and opened in
+// the pane until its first frame shows the start of its text; the rise of
+// the peak over the process with the raw bytes in it, what stays resident
+// while the message is shown (above the process before the raw bytes, and
+// above the process once the message was stored, before it was opened), and
+// the time to that frame.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <stdexcept>
+
+#include <cstdio>
 
 #include "child_process.hpp"
 #include "core_base/text.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/mail.hpp"
+#include "core_mail/message.hpp"
+#include "peak_memory.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/reading.hpp"
 #include "durad_ui/window.hpp"
@@ -68,11 +81,18 @@ struct Root {
 };
 
 // The cache with the newsletter stored as the account's session stores a
-// fetched message.
+// fetched message (with none when `empty`, only the account's row).
 struct Cached {
     ScratchDir scratch{"sevo-reading-bench"};
     core_mail::cache::Cache cache;
-    Cached() : cache(open()) {
+    explicit Cached(bool empty = false) : cache(open()) {
+        if (empty) {
+            const auto script = scratch.dir / "account.sql";
+            std::ofstream(script) << ".timeout 5000\nINSERT INTO accounts (id, label, url, username) VALUES ('a', 'a', 'x', 'a');\n";
+            if (!bench_child::run({"sqlite3", (scratch.dir / "durad.db").string()}, {}, false, {}, script).ok)
+                throw std::runtime_error("sqlite3 did not store the account");
+            return;
+        }
         core_mail::mail::Message m;
         m.summary.id = "m1";
         m.summary.subject = "Zpravodaj";
@@ -98,19 +118,30 @@ struct Cached {
     }
 };
 
+// The app with the kit and an offline account on the cache.
+struct PaneApp {
+    gui::TestApp test;
+    gui::Entity<durad_ui::account::Account> account;
+    explicit PaneApp(const core_mail::cache::Cache& cache) : account(make(cache)) {}
+    gui::Entity<durad_ui::account::Account> make(const core_mail::cache::Cache& cache) {
+        durad_ui::window::init(test.app());
+        kit::init(test.app());
+        test.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
+            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
+        });
+        return test.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
+            auto a = durad_ui::account::Account::create("a", "a", std::make_shared<Refused>(), cache, cx);
+            a.pump.cancel();
+            return a;
+        });
+    }
+};
+
 void ours(benchmark::State& state, bool all_pictures) {
     Cached cached;
-    gui::TestApp test;
-    durad_ui::window::init(test.app());
-    kit::init(test.app());
-    test.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
-        return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
-    });
-    auto account = test.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
-        auto a = durad_ui::account::Account::create("a", "a", std::make_shared<Refused>(), cached.cache, cx);
-        a.pump.cancel();
-        return a;
-    });
+    PaneApp made(cached.cache);
+    gui::TestApp& test = made.test;
+    auto& account = made.account;
     for (auto _ : state) {
         auto pane = test.app().new_entity<durad_ui::reading::ReadingPane>(
             [](gui::Context<durad_ui::reading::ReadingPane>&) { return durad_ui::reading::ReadingPane{}; });
@@ -155,8 +186,103 @@ void w3m_dump(benchmark::State& state) {
     }
 }
 
+// ---- a 50 MB message of one line ----
+
+constexpr std::size_t kOneLineBytes = 50u << 20;
+constexpr std::string_view kOneLineStart = "Dobrý den, posílám výpis ";
+
+// A plain-text message whose body is one line of 50 MB: words and spaces,
+// no line break.
+std::string one_line_message() {
+    std::string raw = "From: Eva <eva@example.org>\r\nTo: a@example.org\r\nSubject: Výpis\r\n"
+                      "Date: Fri, 18 Dec 2026 08:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+    raw.reserve(raw.size() + kOneLineBytes + 2);
+    raw += kOneLineStart;
+    static constexpr std::string_view kWords[] = {"záznam ", "číslo ", "12345 ", "položka ", "účet ", "stav "};
+    for (std::size_t i = 0; raw.size() < kOneLineBytes; ++i)
+        raw += kWords[i % 6];
+    return raw + "\r\n";
+}
+
+// The fresh process: the raw message is there first; then it is made into
+// the message, stored and shown. Prints the peak's rise above the process
+// with the raw bytes, what stays resident while the message is shown above
+// the process before them and above the process before the open, and the
+// milliseconds to the first frame that shows its start (KiB, KiB, KiB, ms);
+// fails when that frame never comes.
+int one_line_child() {
+    Cached cached(true);
+    PaneApp made(cached.cache);
+    auto pane = made.test.app().new_entity<durad_ui::reading::ReadingPane>(
+        [](gui::Context<durad_ui::reading::ReadingPane>&) { return durad_ui::reading::ReadingPane{}; });
+    auto w = made.test.open_window<Root>({900, 800}, [&](gui::Window&, gui::Context<Root>&) { return Root{pane}; });
+    w.draw();
+    made.test.run_until_parked();
+    const long before = status_kib("VmRSS");
+    std::optional<std::string> raw = one_line_message();
+    reset_peak();
+    const long with_raw = status_kib("VmRSS");
+    const auto started = bench_child::Clock::now();
+    {
+        auto m = core_mail::imap::message_of("m1", {"\\Seen"}, "2026-12-18T08:00:00Z", raw->size(), *raw, "INBOX");
+        if (!m || !cached.cache.apply_fetched("a", *m).ok())
+            return 1;
+    }
+    raw.reset();
+    const long stored = status_kib("VmRSS");
+    // Frames are drawn as the app draws them, without the record of every
+    // element's text that a test window keeps (which would copy the body
+    // into it at every frame); one such frame, after the measures, checks
+    // what was drawn.
+    w.window().set_inspecting(false);
+    pane.update(made.test.app(), [&](durad_ui::reading::ReadingPane& p, durad_ui::reading::ReadingPane::Cx& cx) {
+        p.open(made.account, "m1", cx);
+    });
+    const bool loaded = made.test.run_until([&] { return pane.read(made.test.app()).message.has_value(); },
+                                            std::chrono::seconds(120));
+    if (!loaded)
+        return 1;
+    w.draw();
+    const double took = std::chrono::duration<double, std::milli>(bench_child::Clock::now() - started).count();
+    made.test.run_until_parked();
+    w.draw();
+    const long peak = status_kib("VmHWM") - with_raw, kept = status_kib("VmRSS") - before,
+               opened = status_kib("VmRSS") - stored;
+    w.window().set_inspecting(true);
+    w.draw();
+    if (!w.find("body-m1") || w.text("body-m1").find(kOneLineStart) == std::string::npos)
+        return 1;
+    std::printf("%ld %ld %ld %.0f\n", peak, kept, opened, took);
+    return 0;
+}
+
+void one_line_50mb(benchmark::State& state) {
+    for (auto _ : state) {
+        const bench_child::Ran r =
+            bench_child::run({std::filesystem::read_symlink("/proc/self/exe").string(), "--one-line"}, {}, true);
+        long peak = 0, kept = 0, opened = 0;
+        double took = 0;
+        if (!r.ok || std::sscanf(r.out.c_str(), "%ld %ld %ld %lf", &peak, &kept, &opened, &took) != 4) {
+            state.SkipWithError("the message's start was not shown");
+            break;
+        }
+        state.SetIterationTime(took / 1000.0);
+        state.counters["peak_rise_MB"] = double(peak) * 1024.0 / 1e6;
+        state.counters["kept_while_shown_MB"] = double(kept) * 1024.0 / 1e6;
+        state.counters["kept_by_the_open_MB"] = double(opened) * 1024.0 / 1e6;
+    }
+}
+
 } // namespace
 
+BENCHMARK(one_line_50mb)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ours_open_to_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(ours_open_to_first_picture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(w3m_dump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--one-line")
+        return one_line_child();
+    return run_benchmarks(argc, argv);
+}

@@ -1,4 +1,5 @@
 // A page of a message list over either protocol.
+#include <algorithm>
 #include <type_traits>
 
 #include "core_mail/backend.hpp"
@@ -76,10 +77,14 @@ core_base::Result<Page, Error> jmap_page(const Jmap& backend, const ListQuery& q
     if (query_state && query_state->is_string())
         out.query_state = query_state->get_string();
 
-    auto summaries = read_list<Summary>(get_answer, NoList::Null);
+    auto summaries = read_list<Summary>(get_answer, NoList::Null, &out.unreadable);
     if (!summaries)
         return core_base::err(std::move(summaries.error()));
     out.summaries = asked_only(std::move(*summaries), out.ids);
+    // The messages whose Email did not read are not listed, so the list's
+    // count is without them, as an IMAP page's is.
+    if (out.total)
+        *out.total -= std::min(*out.total, out.unreadable);
     auto records_state = state(get_answer);
     if (!records_state)
         return core_base::err(std::move(records_state.error()));

@@ -44,13 +44,28 @@ TEST(JmapAnswers, ListsAndIdentities) {
               "the mail server: invalid type: map, expected a sequence");
     EXPECT_EQ(mail::read_list<mail::Mailbox>(value(R"({"list":null})")).error().text(),
               "the mail server: invalid type: null, expected a sequence");
-    EXPECT_FALSE(mail::read_list<mail::Mailbox>(value(R"({"list":[{"id":"MB1","name":"a"},{"name":"b"}]})")).ok());
-    EXPECT_FALSE(mail::read_list<mail::Summary>(value(R"({"list":[{"id":"m1"}]})")).ok());
+    // A record that does not read costs itself alone, and is counted.
+    std::uint64_t unreadable = 0;
+    auto kept = mail::read_list<mail::Mailbox>(
+        value(R"({"list":[{"name":"b"},{"id":"MB1","name":"a"},{"id":7,"name":"c"}]})"), mail::NoList::Empty,
+        &unreadable);
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->at(0).id, "MB1");
+    EXPECT_EQ(unreadable, 2u);
+    unreadable = 0;
+    auto emails = mail::read_list<mail::Summary>(
+        value(R"({"list":[{"id":"m1"},{"id":"m2","threadId":"t","mailboxIds":{},"keywords":{},"receivedAt":"2026-01-01T00:00:00Z","preview":"","hasAttachment":false,"size":1}]})"),
+        mail::NoList::Empty, &unreadable);
+    ASSERT_TRUE(emails.ok()) << emails.error().text();
+    ASSERT_EQ(emails->size(), 1u);
+    EXPECT_EQ(emails->at(0).id, "m2");
+    EXPECT_EQ(unreadable, 1u);
 
     auto ids = mail::read_list<mail::Identity>(value(R"({"list":[{"id":"I1","email":"jana@example.org","x":1}]})"));
     ASSERT_TRUE(ids.ok());
     EXPECT_EQ(ids->at(0), (mail::Identity{"I1", "", "jana@example.org"}));
-    EXPECT_FALSE(mail::read_list<mail::Identity>(value(R"({"list":[{"id":"I1","name":null,"email":"a"}]})")).ok());
+    EXPECT_TRUE(mail::read_list<mail::Identity>(value(R"({"list":[{"id":"I1","name":null,"email":"a"}]})"))->empty());
 
     account::ImapSettings s;
     s.address = "jana@example.org";

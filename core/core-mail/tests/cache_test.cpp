@@ -499,6 +499,15 @@ TEST(MailCache, FoldersAndTheirOrder) {
     EXPECT_EQ(o.shell("SELECT id, body FROM mailboxes;"),
               "9|{\"id\":\"9\",\"name\":\"Jediná\",\"parentId\":null,\"role\":null,\"sortOrder\":0,"
               "\"totalEmails\":0,\"unreadEmails\":0}\n");
+
+    // A row that does not read hides no other folder, and is counted.
+    o.run(st::kUpsertMailbox, {"a", "8", "{\"id\":\"8\""});
+    std::uint64_t unreadable = 0;
+    auto kept = c.mailboxes("a", &unreadable);
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->at(0).id, "9");
+    EXPECT_EQ(unreadable, 1u);
 }
 
 TEST(MailCache, ListReadsWithKeptLabels) {
@@ -519,9 +528,11 @@ TEST(MailCache, ListReadsWithKeptLabels) {
     o.run(st::kUpsertLabel, {"a", "m1", "$junk", "0"});
     o.run(st::kUpsertLabel, {"b", "m1", "$flagged", "1"});
 
-    auto page = c.page("a", "inbox", 0, 3);
+    std::uint64_t unreadable = 0;
+    auto page = c.page("a", "inbox", 0, 3, &unreadable);
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(o.ids(*page), (std::vector<std::string>{"m4", "m2"})); // m3 does not read
+    EXPECT_EQ(unreadable, 1u);                                         // and is counted
     EXPECT_TRUE((*page)[0].keywords.count("$flagged"));
     EXPECT_FALSE((*page)[1].seen());
     EXPECT_EQ(o.ids(*c.page("a", "inbox", 3, 3)), (std::vector<std::string>{"m1", "m0"}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -198,6 +199,44 @@ TEST(MailHtml, AnotherParserFindsNothingForbiddenInTheCleanedText) {
     EXPECT_EQ(foreign_findings(cleaned), "");
     // The reader does see what it must report.
     EXPECT_NE(foreign_findings({"<p onclick=x><script>1</script>"}), "");
+}
+
+} // namespace
+
+namespace {
+
+// A body longer than the pane lays out is shown in its start, under the
+// words that say so, cut at a word or before a tag: a body of one line of
+// megabytes was laid out whole (gigabytes and seconds at every frame).
+TEST(MailHtml, ShownLaysOutTheStartOfALongBody) {
+    const std::string notice = "<p>" + std::string(kStartOnly) + "</p>";
+    std::string line, page = "<div>";
+    while (line.size() < (200u << 10))
+        line += "žluťoučký kůň ";
+    while (page.size() < (3u << 20))
+        page += "<p>odstavec <b>tučně</b></p>";
+    core_mail::mail::Message text, html, short_text;
+    text.text = line;
+    html.html = page;
+    short_text.text = "krátký text";
+    const struct {
+        const core_mail::mail::Message& message;
+        std::string starts;
+        std::size_t most;
+        std::vector<std::string> ends; // one of them
+    } cases[] = {
+        {text, notice + "<p>žluťoučký kůň ", notice.size() + (64u << 10) + 8, {" kůň </p>", " žluťoučký </p>"}},
+        {html, notice + "<div><p>odstavec <b>tučně</b></p>", notice.size() + (1u << 20) + 16, {"</b></p></div>"}},
+        {short_text, "<p>krátký text</p>", std::string("<p>krátký text</p>").size(), {"<p>krátký text</p>"}},
+    };
+    for (const auto& c : cases) {
+        const std::string got = shown(c.message, false, {}).html;
+        SCOPED_TRACE(got.substr(0, 80) + " … " + got.substr(got.size() - std::min<std::size_t>(got.size(), 40)));
+        EXPECT_TRUE(got.starts_with(c.starts));
+        EXPECT_LE(got.size(), c.most);
+        EXPECT_GE(got.size(), c.most * 9 / 10);
+        EXPECT_TRUE(std::any_of(c.ends.begin(), c.ends.end(), [&](const std::string& e) { return got.ends_with(e); }));
+    }
 }
 
 } // namespace

@@ -451,17 +451,120 @@ TEST_F(ImapLimits, AMessageTheServerListsAndDoesNotDeliverIsLeftOutAndCounted) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-// An answer about a message that does not read fails the page with what the
-// reader found, rather than leave the message out unsaid.
-TEST_F(ImapLimits, AnAnswerThatDoesNotReadFailsThePageWithWhatWasWrong) {
-    ScriptedServer server(three_messages([](ScriptedServer::Conn& c, int, const std::string& tag) {
-        c.send(fetched(3) + "* 2 FETCH (UID 2 FLAGS (\\Seen)\r\n" + fetched(1) + tag + " OK done\r\n");
+// An answer about a message that does not read, and that names its message,
+// costs that message alone: the others are the page, the count is theirs and
+// the page says how many did not read, on the connection that served it. One
+// that names none fails the page with what the reader found, rather than
+// leave a message out unsaid.
+TEST_F(ImapLimits, AnAnswerThatDoesNotReadIsLeftOutAndCountedWhenItNamesItsMessage) {
+    const struct {
+        std::string answer;
+        bool listed;
+    } cases[] = {
+        {"* 2 FETCH (UID 2 FLAGS (\\Seen)\r\n", true},
+        {"* 2 FETCH (UID 2 FLAGS () BODYSTRUCTURE ((\"text\" \"plain\" (\"charset\" \"utf-8\") NIL NIL \"7bit\" 4 1)"
+         "(\"application\" \"pdf\" (\"name\" \"UID 9.pdf\") NIL NIL \"base64\" 900) \"mixed\")\r\n",
+         true},
+        {"* 2 FETCH (FLAGS (\\Seen)\r\n", false},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.answer);
+        ScriptedServer server(three_messages([&one](ScriptedServer::Conn& c, int, const std::string& tag) {
+            c.send(fetched(3) + one.answer + fetched(1) + tag + " OK done\r\n");
+        }));
+        core_base::Result<mail::Page, Error> page = core_base::err(Error{});
+        page_of_inbox(server.port(), &page);
+        if (!one.listed) {
+            ASSERT_FALSE(page.ok());
+            EXPECT_EQ(page.error().kind, Error::Kind::Server);
+            EXPECT_TRUE(page.error().first.starts_with("parse: ")) << page.error().text();
+            continue;
+        }
+        ASSERT_TRUE(page.ok()) << page.error().text();
+        ASSERT_EQ(page->summaries.size(), 2u);
+        EXPECT_EQ(page->summaries[0].subject, "zprava 3");
+        EXPECT_EQ(page->summaries[1].subject, "zprava 1");
+        EXPECT_EQ(page->ids, (std::vector<std::string>{"4:3:INBOX", "4:1:INBOX"}));
+        EXPECT_EQ(page->total, 2u);
+        EXPECT_EQ(page->unreadable, 1u);
+        EXPECT_EQ(page->undelivered, 0u);
+        EXPECT_EQ(server.connections(), 1);
+    }
+}
+
+// A server that signs in and hands every command, with its tag, to
+// `answer`, until that gives false or the client goes.
+ScriptedServer::Script answering(std::function<bool(ScriptedServer::Conn&, const std::string&, const std::string&)> answer) {
+    return [answer](ScriptedServer::Conn& c, int) {
+        sign_in(c);
+        for (;;) {
+            const std::string command = c.line();
+            if (command.empty() || !answer(c, command, tag_of(command)))
+                return;
+        }
+    };
+}
+
+// A message whose stream ends inside it, or whose server sends less than
+// it announced and then ends its answer: what came is the message, told as
+// cut and sized as the server said; the connection goes with the stream.
+TEST_F(ImapLimits, AMessageWhoseStreamEndsInsideItComesAsFarAsItCame) {
+    const std::string came = "Subject: Faktura\r\nContent-Type: text/plain\r\n\r\n" + std::string(200, 'a');
+    for (const bool answer_ends : {false, true}) {
+        SCOPED_TRACE(answer_ends ? "the answer ends short" : "the stream ends");
+        ScriptedServer server(answering([&](ScriptedServer::Conn& c, const std::string& command, const std::string& tag) {
+            if (command.find(" SELECT ") != std::string::npos) {
+                c.send("* 1 EXISTS\r\n* OK [UIDVALIDITY 4] ok\r\n" + tag + " OK [READ-WRITE] selected\r\n");
+            } else if (command.find(" UID FETCH ") != std::string::npos) {
+                c.send("* 1 FETCH (UID 5 FLAGS (\\Seen) RFC822.SIZE 900 BODY[] {900}\r\n" + came +
+                       (answer_ends ? ")\r\n" + tag + " OK done\r\n" : ""));
+                if (!answer_ends) {
+                    ::shutdown(c.fd, SHUT_WR);
+                    c.drain();
+                    return false;
+                }
+            } else {
+                c.send(tag + " OK done\r\n");
+            }
+            return true;
+        }));
+        if (answer_ends) {
+            imap::TimeLimits quick;
+            quick.silence = 2s;
+            imap::testing::set_time_limits(quick);
+        }
+        auto fetched = backend(server.port()).fetch("INBOX", 4, 5);
+        ASSERT_TRUE(fetched.ok()) << fetched.error().text();
+        EXPECT_TRUE(fetched->cut);
+        EXPECT_EQ(fetched->raw, came);
+        EXPECT_EQ(fetched->size, 900u);
+        EXPECT_EQ(fetched->flags, std::vector<std::string>{"\\Seen"});
+    }
+}
+
+// A folder whose LIST line does not read costs itself alone: the others are
+// listed, with their counts, and the list says how many were left out.
+TEST_F(ImapLimits, AFolderWhoseLineDoesNotReadIsLeftOutAndCounted) {
+    ScriptedServer server(answering([](ScriptedServer::Conn& c, const std::string& command, const std::string& tag) {
+        const std::size_t status = command.find("STATUS ");
+        if (command.find(" LIST ") != std::string::npos)
+            c.send("* LIST () \"/\" INBOX\r\n* LIST (\\HasNoChildren \"/\" \"Rozbita\r\n* LIST () \"/\"\r\n"
+                   "* LIST () \"/\" Archiv\r\n" + tag + " OK done\r\n");
+        else if (status != std::string::npos)
+            c.send("* STATUS " + command.substr(status + 7, command.find(" (") - status - 7) +
+                   " (MESSAGES 2 UNSEEN 1)\r\n" + tag + " OK done\r\n");
+        else
+            c.send(tag + " OK done\r\n");
+        return true;
     }));
-    core_base::Result<mail::Page, Error> page = core_base::err(Error{});
-    page_of_inbox(server.port(), &page);
-    ASSERT_FALSE(page.ok());
-    EXPECT_EQ(page.error().kind, Error::Kind::Server);
-    EXPECT_TRUE(page.error().first.starts_with("parse: ")) << page.error().text();
+    auto listed = backend(server.port()).list_folders();
+    ASSERT_TRUE(listed.ok()) << listed.error().text();
+    ASSERT_EQ(listed->list.size(), 2u);
+    EXPECT_EQ(listed->list[0].id, "INBOX");
+    EXPECT_EQ(listed->list[1].id, "Archiv");
+    EXPECT_EQ(listed->list[1].total_emails, 2u);
+    EXPECT_EQ(listed->unreadable, 2u);
+    EXPECT_EQ(server.connections(), 1);
 }
 
 // A pass held by a dripping answer, with nobody asking for anything else:

@@ -113,7 +113,13 @@ TEST(ImapFolders, Utf7Names) {
     EXPECT_EQ(imap::utf7_decode("A&B"), "A&B");       // no "-": as sent
     EXPECT_EQ(imap::utf7_decode("A&B-C"), "A&B-C");   // one base64 character
     EXPECT_EQ(imap::utf7_decode("&2D3eAA-"), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(imap::utf7_decode("&2D0-"), "\xEF\xBF\xBD"); // a lone high surrogate
+    // A run that decodes to what cannot be shown stays as sent too: half a
+    // surrogate pair, a control character (zeros, which would end the
+    // label where it is drawn).
+    EXPECT_EQ(imap::utf7_decode("&2D0-"), "&2D0-");
+    EXPECT_EQ(imap::utf7_decode("&2D3e-x"), "&2D3e-x");
+    EXPECT_EQ(imap::utf7_decode("&AAAA-&AOE-"), "&AAAA-á");
+    EXPECT_EQ(imap::utf7_decode("&AAoA4Q-"), "&AAoA4Q-");
     // What does not decode stays as sent, beside what does; bytes that are
     // no UTF-8 show as the replacement character.
     EXPECT_EQ(imap::utf7_decode("&AOE-&AO!-x"), "á&AO!-x");

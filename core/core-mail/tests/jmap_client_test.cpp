@@ -230,14 +230,14 @@ TEST(JmapClient, AnEntryReadsAlikeFromAnAnswerAndFromARow) {
         auto answer = jmap::read_response(std::string(R"({"methodResponses":[["Email/get",{"list":[)") + email +
                                           R"(]},"0"]],"sessionState":"s"})");
         ASSERT_TRUE(answer.ok()) << answer.error();
-        auto list = mail::read_list<mail::Summary>(**answer->get("0"));
-        ASSERT_EQ(record.ok(), list.ok()) << email << (list.ok() ? "" : list.error().first);
+        // An entry that does not read is left out of the list and counted.
+        std::uint64_t unreadable = 0;
+        auto list = mail::read_list<mail::Summary>(**answer->get("0"), mail::NoList::Empty, &unreadable);
+        ASSERT_TRUE(list.ok()) << email << list.error().first;
+        ASSERT_EQ(list->size(), record.ok() ? 1u : 0u) << email;
+        EXPECT_EQ(unreadable, record.ok() ? 0u : 1u) << email;
         if (record.ok()) {
             EXPECT_EQ(list->at(0), *record) << email;
-        } else {
-            EXPECT_NE(list.error().first.find(record.error().substr(0, record.error().find(" at line"))),
-                      std::string::npos)
-                << list.error().first << " / " << record.error();
         }
     }
 }

@@ -385,3 +385,47 @@ TEST(ImapMessage, UndeclaredEightBitHeadersReadAsUtf8OrTheTextsCharset) {
     }
 }
 
+
+namespace {
+
+// A message with a text and a PDF, cut as a server that sends less than it
+// says: what came is the message, and what never came is told. A size
+// alone is no cut (some servers only estimate it); an open structure or a
+// stream that ended inside the message is.
+TEST(ImapMessage, AMessageThatCameInPartSaysWhatNeverCame) {
+    const std::string pdf(6000, 'J');
+    const std::string whole = "Subject: Faktura\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                              "--b\r\nContent-Type: text/plain\r\n\r\nDobrý den, posílám fakturu.\r\n"
+                              "--b\r\nContent-Type: application/pdf; name=\"faktura.pdf\"\r\n"
+                              "Content-Transfer-Encoding: base64\r\n\r\n" +
+                              pdf + "\r\n--b--\r\n";
+    const std::string plain = "Subject: Krátká\r\n\r\n" + std::string(3000, 'a') + "\r\n";
+    const struct {
+        std::string raw;
+        std::uint64_t size;
+        bool cut;
+        std::optional<mail::Partial> partial;
+    } cases[] = {
+        {whole, whole.size(), false, std::nullopt},
+        {whole.substr(0, whole.size() - 3000), whole.size(), false,
+         mail::Partial{whole.size() - 3000, whole.size(), {"1:7:INBOX#0"}, false}},
+        {whole.substr(0, 120), whole.size(), false, mail::Partial{120, whole.size(), {}, true}},
+        {whole, whole.size() + 40, false, std::nullopt},
+        {plain.substr(0, 1000), plain.size() + 2000, false, std::nullopt},
+        {plain.substr(0, 1000), plain.size(), true, mail::Partial{1000, plain.size(), {}, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.raw.size()) + " of " + std::to_string(c.size) + (c.cut ? ", cut" : ""));
+        auto m = imap::message_of("1:7:INBOX", {}, "2024-01-01T00:00:00Z", c.size, c.raw, "INBOX", nullptr, c.cut);
+        ASSERT_TRUE(m.ok()) << m.error().text();
+        EXPECT_EQ(m->partial, c.partial);
+        if (c.raw.size() > 200) {
+            EXPECT_TRUE(m->text && m->text->starts_with(c.raw.starts_with("Subject: K") ? "aaa" : "Dobrý den"));
+        }
+        const auto cut = imap::cut_attachments(c.raw, c.size, c.cut);
+        EXPECT_EQ(cut, c.partial && !c.partial->cut_files.empty() ? std::vector<std::uint64_t>{0}
+                                                                   : std::vector<std::uint64_t>{});
+    }
+}
+
+} // namespace

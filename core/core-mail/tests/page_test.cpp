@@ -164,7 +164,18 @@ TEST(MailPage, JmapAnswersAreTakenAsTheServerMeantThem) {
     EXPECT_EQ(jsonkit::to_string(*sent->get("methodCalls")->get_array()[1].get_array()[1].get("#ids")),
               R"({"resultOf":"0","name":"Email/query","path":"/ids"})");
 
-    // No partial page: each broken answer fails the whole call.
+    // An Email that does not read is left out of the page and counted, and
+    // the count is without it; the others are listed.
+    answer = answers(R"({"ids":["m1","m2"],"total":2})",
+                     R"({"state":"e7","list":[{"id":"m1"},{"id":"m2","threadId":"t","receivedAt":"r"}]})");
+    auto partly = mail::page(account, {"b", std::nullopt, false, false}, 0, 10);
+    ASSERT_TRUE(partly.ok()) << partly.error().text();
+    ASSERT_EQ(partly->summaries.size(), 1u);
+    EXPECT_EQ(partly->summaries[0].id, "m2");
+    EXPECT_EQ(partly->unreadable, 1u);
+    EXPECT_EQ(partly->total, 1u);
+
+    // Otherwise no partial page: each broken answer fails the whole call.
     struct Broken {
         std::string answer;
         Error error;
@@ -172,8 +183,6 @@ TEST(MailPage, JmapAnswersAreTakenAsTheServerMeantThem) {
     for (const Broken& c : {
              Broken{answers(R"({"ids":null})", got), Error::server("invalid type: null, expected a sequence")},
              Broken{answers(R"({"total":3})", got), Error::server("missing field `ids`")},
-             Broken{answers(R"({"ids":[]})", R"({"state":"e7","list":[{"id":"m1"}]})"),
-                    Error::server("missing field `threadId`")},
              Broken{answers(R"({"ids":[]})", R"({"state":"e7"})"),
                     Error::server("invalid type: null, expected a sequence")},
              Broken{answers(R"({"ids":[]})", R"({"state":"e7","list":{}})"),

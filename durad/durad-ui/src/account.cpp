@@ -2,6 +2,7 @@
 // fields, and the texts of its folders and failures.
 #include "durad_ui/account.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,7 @@ struct EventArms {
         // connection's list is newer.
         if (a.mailboxes.empty()) {
             a.mailboxes = std::move(e.list);
+            a.unreadable_folders = e.unreadable;
             cx.emit(AccountEvent::Mailboxes);
         }
         cx.notify();
@@ -84,6 +86,7 @@ struct EventArms {
     void operator()(session::event::Connected& e) {
         a.backend = std::move(e.backend);
         a.mailboxes = std::move(e.mailboxes);
+        a.unreadable_folders = e.unreadable;
         a.identities = std::move(e.identities);
         a.server = std::move(e.server);
         const session::Status ready{session::Status::Kind::Ready, std::nullopt};
@@ -103,6 +106,12 @@ struct EventArms {
         a.pass_asked = false;
         a.mailboxes = std::move(e.mailboxes);
         const auto& o = e.outcome;
+        // A pass that only took changes knows of the folders it read then;
+        // those left out before stay left out.
+        const std::uint64_t before = a.unreadable_folders;
+        a.unreadable_folders = o.mailboxes_changed ? e.unreadable : std::max(before, e.unreadable);
+        if (a.unreadable_folders != before)
+            cx.emit(AccountEvent::Mailboxes);
         if (o.mailboxes_changed || o.emails_changed)
             cx.emit(AccountEvent::Mailboxes);
         if (o.emails_changed || o.emails_reset)
@@ -334,6 +343,7 @@ std::string server_words(const std::string& why) {
         {"the account has no address to send from", "Účet nemá adresu, ze které by šlo odesílat."},
         {"the message has no recipients", "Zpráva nemá žádného příjemce."},
         {"the message cannot be read", "Zprávu nelze přečíst."},
+        {"the attachment did not come whole", "Příloha ze serveru nedorazila celá."},
         {"the draft was not made", "Server koncept neuložil."},
         {"not an e-mail address", "Toto není e-mailová adresa."},
         {"IDLE refused", "Server odmítl hlásit novou poštu."},

@@ -17,11 +17,16 @@ namespace durad_ui::messages {
 using core_mail::Error;
 namespace mail = core_mail::mail;
 
-runtime::Join<std::vector<mail::Summary>> cache_page_task(runtime::Runtime& rt, core_mail::cache::Cache cache,
-                                                          std::string account, std::string folder,
-                                                          std::uint64_t limit) {
-    return rt.spawn([cache = std::move(cache), account = std::move(account), folder = std::move(folder), limit] {
-        return cache.page(account, folder, 0, limit);
+runtime::Join<Page> cache_page_task(runtime::Runtime& rt, core_mail::cache::Cache cache, std::string account,
+                                    std::string folder, std::uint64_t limit) {
+    return rt.spawn([cache = std::move(cache), account = std::move(account), folder = std::move(folder),
+                     limit]() -> core_base::Result<Page, Error> {
+        Page out;
+        auto cached = cache.page(account, folder, 0, limit, &out.unreadable);
+        if (!cached)
+            return core_base::err(std::move(cached.error()));
+        out.entries = std::move(*cached);
+        return out;
     });
 }
 
@@ -30,7 +35,7 @@ runtime::Join<Page> server_page_task(runtime::Runtime& rt, mail::Backend backend
         auto page = mail::page(backend, query, 0, 200);
         if (!page)
             return core_base::err(std::move(page.error()));
-        return Page{std::move(page->summaries), page->total};
+        return Page{std::move(page->summaries), page->total, page->undelivered, page->unreadable};
     });
 }
 
@@ -82,11 +87,13 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
         // Read back from the cache, so that labels kept locally lie over
-        // what the server sent.
-        auto cached = cache.page(account, folder, 0, limit);
+        // what the server sent. What did not read at the server never got
+        // there, so the two counts are of different messages.
+        std::uint64_t unreadable = fetched->unreadable;
+        auto cached = cache.page(account, folder, 0, limit, &unreadable);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        return Page{std::move(*cached), fetched->total, fetched->undelivered};
+        return Page{std::move(*cached), fetched->total, fetched->undelivered, unreadable};
     });
 }
 
@@ -95,10 +102,10 @@ runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<mail::Bac
                                    std::uint64_t offset, std::uint64_t reach, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), offset, reach, limit]() -> core_base::Result<Next, Error> {
-        auto cached = cache.page(account, folder, offset, limit);
+        Next out;
+        auto cached = cache.page(account, folder, offset, limit, &out.unreadable);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        Next out;
         out.reach = reach;
         if (cached->size() >= limit || !backend) {
             out.entries = std::move(*cached);
@@ -115,9 +122,11 @@ runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<mail::Bac
         }
         out.total = fetched->total;
         out.undelivered = fetched->undelivered;
-        out.reach = from + fetched->entries.size() + fetched->undelivered;
-        out.server_done = fetched->entries.empty() || (fetched->total && out.reach >= *fetched->total);
-        auto again = cache.page(account, folder, offset, limit);
+        out.unreadable = fetched->unreadable;
+        const std::uint64_t left_out = fetched->undelivered + fetched->unreadable;
+        out.reach = from + fetched->entries.size() + left_out;
+        out.server_done = (fetched->entries.empty() && left_out == 0) || (fetched->total && out.reach >= *fetched->total);
+        auto again = cache.page(account, folder, offset, limit, &out.unreadable);
         if (!again)
             return core_base::err(std::move(again.error()));
         out.entries = std::move(*again);
@@ -209,6 +218,7 @@ void forget_pages(MessageList& l) {
     l.at_end = false;
     l.server_reach = 0;
     l.undelivered = 0;
+    l.unreadable = 0;
     l.to_end = false;
 }
 
@@ -422,6 +432,8 @@ void MessageList::refresh(ListCx& cx) {
                                                     });
                                    l.set_rows(std::move(page->entries));
                                    l.total = page->total;
+                                   l.undelivered = page->undelivered;
+                                   l.unreadable = page->unreadable;
                                });
                            })
             .detach();
@@ -435,12 +447,14 @@ void MessageList::refresh(ListCx& cx) {
         synced = refresh_task(rt, *shown.backend, shown.cache, shown.id, folder->id, size);
     loading = rows.empty();
     server_pending = synced.has_value();
-    runtime::run<std::vector<mail::Summary>>(
+    runtime::run<Page>(
         cx.app, cache_page_task(rt, shown.cache, shown.id, folder->id, size),
-        [self, asked, synced](runtime::Outcome<std::vector<mail::Summary>> cached, gui::App& app) {
+        [self, asked, synced](runtime::Outcome<Page> cached, gui::App& app) {
             if_current(self, asked, app, [&](MessageList& l) {
-                if (cached && !cached->empty())
-                    l.set_rows(std::move(*cached));
+                if (cached && (!cached->entries.empty() || cached->unreadable > 0)) {
+                    l.set_rows(std::move(cached->entries));
+                    l.unreadable = cached->unreadable;
+                }
                 if (!synced)
                     l.loading = false;
             });
@@ -463,6 +477,7 @@ void MessageList::refresh(ListCx& cx) {
                     l.set_rows(std::move(page->entries));
                     l.total = page->total;
                     l.undelivered = page->undelivered;
+                    l.unreadable = page->unreadable;
                     if (l.total && *l.total > l.rows.size())
                         l.at_end = false;
                 });
@@ -515,6 +530,7 @@ void MessageList::more(ListCx& cx) {
                 if (next->total)
                     l.total = next->total;
                 l.undelivered = std::max(l.undelivered, next->undelivered);
+                l.unreadable = std::max(l.unreadable, next->unreadable);
                 // Nothing new from the cache, and the server (when it could
                 // be asked) has nothing further: the folder ends here.
                 if (!added && (next->server_done || !l.account->read(app).backend))

@@ -349,11 +349,16 @@ gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>& cx)
         said = "Prohledána byla jen pošta uložená v počítači.";
     else if (searched && server_as_typed && !loading)
         said = "Pošta uložená jen na serveru byla prohledána přesně tak, jak je text napsaný.";
-    // A folder shown without what its server would not deliver says so.
+    // A folder shown without what its server would not deliver, or without
+    // messages that do not read, says so.
     std::string missing;
-    if (!said && undelivered > 0 && !searched) {
-        missing = "Server některé zprávy této složky nedoručil (" + std::to_string(undelivered) +
-                  "), seznam je bez nich.";
+    if (!said && (undelivered > 0 || unreadable > 0) && !searched) {
+        if (undelivered > 0)
+            missing = "Server některé zprávy této složky nedoručil (" + std::to_string(undelivered) +
+                      "), seznam je bez nich.";
+        if (unreadable > 0)
+            missing += std::string(missing.empty() ? "" : " ") + "Některé zprávy této složky se nepodařilo přečíst (" +
+                       std::to_string(unreadable) + "), seznam je bez nich.";
         said = missing.c_str();
     }
     if (said) {

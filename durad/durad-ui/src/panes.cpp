@@ -114,6 +114,15 @@ gui::AnyElement sidebar_panel(MailWindow& mw, MailWindow::Cx& cx) {
             off.inert = true;
             item.children.push_back(std::move(off));
         }
+        // Folders whose records do not read are not in the tree: it says
+        // how many are missing rather than pass over them.
+        if (a.unreadable_folders > 0) {
+            kit::SidebarItem missing;
+            missing.id = a.id + "/unreadable";
+            missing.label = "Některé složky se nepodařilo přečíst (" + std::to_string(a.unreadable_folders) + ").";
+            missing.inert = true;
+            item.children.push_back(std::move(missing));
+        }
         // The outbox joins the sidebar's rows only: counts and the status
         // bar read the account's own list, which is in order already.
         const Mailbox outbox = a.outbox();

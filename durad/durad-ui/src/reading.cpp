@@ -17,6 +17,7 @@
 #include "core_mail/sync.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
+#include "durad_ui/chips.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "http/url.hpp"
@@ -188,6 +189,18 @@ std::optional<std::string> remote_picture(const std::string& url) {
     auto reply = client.perform(request);
     if (!reply || reply->status < 200 || reply->status > 299 || reply->body_error) return std::nullopt;
     return std::move(reply->body);
+}
+
+std::string partial_text(const mail::Message& message) {
+    if (!message.partial) return {};
+    const mail::Partial& p = *message.partial;
+    std::string out = "Zpráva nedorazila celá: ze serveru přišlo jen " + chips::size(p.received) + " z " +
+                      chips::size(p.whole) + ".";
+    for (const std::string& blob : p.cut_files)
+        for (const mail::Attachment& a : message.attachments)
+            if (a.blob_id == blob) out += " Příloha „" + mail::shown_file_name(a.name, "příloha") + "“ nedorazila celá.";
+    if (p.cut_text) out += " Text zprávy nedorazil celý.";
+    return out;
 }
 
 std::string address_list(const std::optional<std::vector<mail::Address>>& list) {

@@ -1,5 +1,7 @@
 // What the reading pane draws: header, attachment cards, invitation, the
 // pictures bar, its notice and the body, top to bottom.
+#include <algorithm>
+
 #include "core_base/text.hpp"
 #include "core_mail/mail.hpp"
 #include "core_mail/records.hpp"
@@ -71,6 +73,8 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
     auto top = gui::div().flex_col().flex_none().gap(rem(0.75f)).p(rem(1.f));
     top.child(header(message->summary, muted));
     if (refusal) top.child(line(*refusal, 0.875f, kit::col(c.red)).id("reading-refusal"));
+    // A message shown in part says what of it never came.
+    if (message->partial) top.child(line(partial_text(*message), 0.875f, kit::col(c.red)).id("reading-partial"));
 
     auto files = gui::div().id("received-files").flex_row().flex_wrap().gap(rem(0.5f));
     bool any_file = false;
@@ -78,10 +82,13 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
         const mail::Attachment& a = message->attachments[i];
         if (a.cid) continue; // an inline picture: shown in the body
         any_file = true;
+        const bool cut = message->partial && std::find(message->partial->cut_files.begin(),
+                                                       message->partial->cut_files.end(),
+                                                       a.blob_id) != message->partial->cut_files.end();
         files.child(kit::AttachmentCard("att-" + id + "-" + std::to_string(i))
                         .icon("paperclip")
                         .name(mail::shown_file_name(a.name, "příloha"))
-                        .description(chips::size(a.size))
+                        .description(cut ? "nedorazila celá" : chips::size(a.size))
                         .on_open([self, i](gui::Window& w, gui::App& app) {
                             (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.open_attachment(i, w, pc); });
                         })

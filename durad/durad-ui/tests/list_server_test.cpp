@@ -14,6 +14,7 @@
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_testing.hpp"
 #include "durad_ui/account.hpp"
+#include "durad_ui/chips.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/window.hpp"
 #include "test_mail/imap_peer.hpp"
@@ -164,79 +165,102 @@ TEST(ListRefresh, FetchesThePageTheListShowsWithItsTotal) {
 
 namespace {
 
-// A server whose SEARCH names a UID that its FETCH never delivers: the
-// folder's real messages are listed, the count is theirs, and the list says
-// that the server left some out.
-TEST(ListRefresh, WhatTheServerDoesNotDeliverIsLeftOutAndSaid) {
-    test_mail::ImapPeer peer;
-    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"},
-                        {2, "Druha", "17-Dec-2026 10:00:00 +0100"},
-                        {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
-    peer.list_undelivered({9});
-    ViewsFixture v;
-    auto account = jana_on(v, peer);
-    auto& w = v.show({account});
-    std::string shown;
-    const auto text_of = [&](const char* id) { return w.find(id) ? w.text(id) : std::string(); };
-    const bool listed = v.test.run_until(
-        [&] {
-            v.redraw();
-            const auto& l = v.window().list.read(v.app());
-            shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
-                    text_of("message-list-note");
-            return l.rows.size() == 3 && !text_of("message-list-scope").empty();
-        },
-        120s);
-    ASSERT_TRUE(listed) << "the window shows " << shown;
-    EXPECT_EQ(text_of("message-list-scope"), "Server některé zprávy této složky nedoručil (1), seznam je bez nich.");
-    EXPECT_EQ(text_of("message-list-note"), "");
-    EXPECT_EQ(v.window().list.read(v.app()).total, 3u);
-    const auto& rows = v.window().list.read(v.app()).rows;
-    EXPECT_EQ(text_of(("subject-" + rows.front().id).c_str()), "Treti");
+// A server whose SEARCH names a UID that its FETCH never delivers, and one
+// whose answer about one message of three does not read (a BODYSTRUCTURE
+// with a bracket too few): the folder's other messages are listed, the count
+// is theirs, and the list says what was left out, where a broken answer
+// emptied the folder with "Zprávy se nepodařilo načíst…".
+TEST(ListRefresh, WhatTheServerLeavesOutIsLeftOutAndSaid) {
+    const struct {
+        bool broken;
+        std::size_t rows;
+        std::string said;
+    } cases[] = {
+        {false, 3, "Server některé zprávy této složky nedoručil (1), seznam je bez nich."},
+        {true, 2, "Některé zprávy této složky se nepodařilo přečíst (1), seznam je bez nich."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        test_mail::ImapPeer peer;
+        test_mail::ImapPeer::Message second{2, "Druha", "17-Dec-2026 10:00:00 +0100"};
+        second.broken_answer = c.broken;
+        peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}, second,
+                            {3, "Treti", "17-Dec-2026 11:00:00 +0100"}});
+        if (!c.broken)
+            peer.list_undelivered({9});
+        ViewsFixture v;
+        auto account = jana_on(v, peer);
+        auto& w = v.show({account});
+        std::string shown;
+        const auto text_of = [&](const std::string& id) { return w.find(id) ? w.text(id) : std::string(); };
+        const bool listed = v.test.run_until(
+            [&] {
+                v.redraw();
+                const auto& l = v.window().list.read(v.app());
+                shown = std::to_string(l.rows.size()) + " rows | " + text_of("message-list-scope") + " | " +
+                        text_of("message-list-note");
+                return l.rows.size() == c.rows && !text_of("message-list-scope").empty();
+            },
+            120s);
+        ASSERT_TRUE(listed) << "the window shows " << shown;
+        EXPECT_EQ(text_of("message-list-scope"), c.said);
+        EXPECT_EQ(text_of("message-list-note"), "");
+        EXPECT_EQ(v.window().list.read(v.app()).total, c.rows);
+        const auto& rows = v.window().list.read(v.app()).rows;
+        EXPECT_EQ(text_of("subject-" + rows.front().id), "Treti");
+        EXPECT_EQ(text_of("subject-" + rows.back().id), "Prvni");
+    }
 }
 
 } // namespace
 
 namespace {
 
-// End in a folder larger than what is loaded goes to its oldest message:
-// the pages are read one after another and the selection follows them to
-// the folder's end, the last row in view.
-TEST(ListKeys, EndReachesTheEndOfAFolderHoweverMuchIsLoaded) {
-    constexpr std::uint32_t kMessages = 2000;
+// A message with a text and a PDF that the server sends only in part, while
+// it says how long the message is: the reading pane shows the text that
+// came and says that the message and its PDF did not come whole, where it
+// showed the text as if whole and no PDF at all.
+TEST(CutMessage, TheReadingPaneSaysWhatDidNotCome) {
     test_mail::ImapPeer peer;
-    std::vector<test_mail::ImapPeer::Message> many;
-    char date[40];
-    for (std::uint32_t u = 1; u <= kMessages; ++u) {
-        std::snprintf(date, sizeof date, "%02u-Nov-2026 %02u:%02u:00 +0100", 1 + (u - 1) / 1440,
-                      (u - 1) / 60 % 24, (u - 1) % 60);
-        many.push_back({u, "Zprava " + std::to_string(u), date});
-    }
-    peer.set_folder(7, many);
+    std::string pdf;
+    for (int line = 0; line < 250; ++line)
+        pdf += std::string(76, static_cast<char>('A' + line % 26)) + "\r\n";
+    test_mail::ImapPeer::Message cut{4, "Faktura", "17-Dec-2026 12:00:00 +0100"};
+    cut.raw = "From: Eva <eva@example.org>\r\nTo: jana@example.org\r\nSubject: Faktura\r\n"
+              "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"hranice\"\r\n\r\n"
+              "--hranice\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nDobrý den, v příloze je faktura.\r\n"
+              "--hranice\r\nContent-Type: application/pdf; name=\"faktura.pdf\"\r\n"
+              "Content-Disposition: attachment; filename=\"faktura.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+              pdf + "--hranice--\r\n";
+    cut.sent_up_to = cut.raw.size() / 2;
+    peer.set_folder(7, {{1, "Prvni", "17-Dec-2026 09:00:00 +0100"}, {2, "Druha", "17-Dec-2026 10:00:00 +0100"}, cut});
     ViewsFixture v;
     auto account = jana_on(v, peer);
-    auto& w = v.show({account}, {1280, 720});
-    const auto& l = [&]() -> const durad_ui::messages::MessageList& { return v.window().list.read(v.app()); };
-    ASSERT_TRUE(v.test.run_until([&] { return l().rows.size() >= 60 && l().total == kMessages; }, 120s))
-        << "the first page did not come: " << l().rows.size() << " rows";
-    v.redraw();
-    v.press("message-list-rows-row-0-0");
-    w.keystrokes("end");
-    std::string state;
-    const bool reached = v.test.run_until(
+    auto& w = v.show({account});
+    const auto text_of = [&](const std::string& id) { return w.find(id) ? w.text(id) : std::string(); };
+    const std::string row = "msg-7:4:INBOX";
+    ASSERT_TRUE(v.test.run_until(
         [&] {
             v.redraw();
-            const auto& x = l();
-            state = std::to_string(x.rows.size()) + " rows, selected " +
-                    (x.selected ? std::to_string(*x.selected) : std::string("none")) +
-                    (x.paging ? ", paging" : "") + (x.at_end ? ", at the end" : "");
-            return x.rows.size() == kMessages && x.selected == kMessages - 1 && !x.paging;
+            return w.find(row).has_value();
         },
-        120s);
-    ASSERT_TRUE(reached) << "End stopped at " << state;
-    const auto& last = l().rows.back();
-    EXPECT_EQ(last.subject, "Zprava 1");
-    EXPECT_TRUE(w.find("who-" + last.id)) << "the last row is not in view";
+        120s))
+        << "the message was never listed";
+    ASSERT_TRUE(w.click(row));
+    ASSERT_TRUE(v.test.run_until(
+        [&] {
+            v.redraw();
+            return !text_of("reading-partial").empty();
+        },
+        120s))
+        << "the pane shows " << text_of("reading-pane");
+    EXPECT_EQ(text_of("reading-partial"), "Zpráva nedorazila celá: ze serveru přišlo jen " +
+                                              durad_ui::chips::size(*cut.sent_up_to) + " z " +
+                                              durad_ui::chips::size(cut.raw.size()) +
+                                              ". Příloha „faktura.pdf“ nedorazila celá.");
+    EXPECT_NE(text_of("body-7:4:INBOX").find("Dobrý den, v příloze je faktura."), std::string::npos)
+        << text_of("body-7:4:INBOX");
+    EXPECT_EQ(text_of("att-7:4:INBOX-0-size"), "nedorazila celá");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <kit/input.hpp>
 #include <richtext/editor.hpp>
 
+#include "core_mail/imap_text.hpp"
 #include "core_mail/outbox.hpp"
 #include "core_mail/signature.hpp"
 #include "durad_ui/account_page.hpp"
@@ -469,3 +470,41 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
     ASSERT_FALSE(warnings.empty());
     EXPECT_TRUE(warnings[0].message.starts_with("the signature was not kept: the local copy: ")) << warnings[0].message;
 }
+
+namespace {
+
+// Folders whose records did not read are not in the tree, and the tree says
+// how many are missing under their account; a list read whole again without
+// them takes the row away.
+TEST(MailSidebar, FoldersThatDoNotReadAreCountedUnderTheirAccount) {
+    ViewsFixture v;
+    auto a = v.quiet("a");
+    v.apply(a, core_mail::session::event::Mailboxes{{folder_of("in", "inbox", 1, 0)}, 2});
+    auto& w = v.show({a});
+    EXPECT_EQ(w.text("folders-a/unreadable"), "Některé složky se nepodařilo přečíst (2).");
+    EXPECT_TRUE(w.find("folders-a/in"));
+    core_mail::sync::Outcome changed;
+    changed.mailboxes_changed = true;
+    v.apply(a, core_mail::session::event::Synced{{folder_of("in", "inbox", 1, 0)}, changed, 0});
+    v.redraw();
+    EXPECT_FALSE(w.find("folders-a/unreadable"));
+}
+
+// A folder name of 10,000 characters whose modified UTF-7 decodes to zeros
+// is listed as the server sent it, drawn within the sidebar as every label
+// is, where it was listed with an empty label.
+TEST(MailSidebar, ANameThatDoesNotDecodeIsShownAsSent) {
+    const std::string sent = "&" + std::string(9998, 'A') + "-";
+    const auto listed = core_mail::imap::folders({{"INBOX", {}, "/"}, {sent, {}, "/"}});
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].name, sent);
+    ViewsFixture v;
+    auto a = v.with_folders("a", listed);
+    auto& w = v.show({a});
+    const std::string row = "folders-a/" + sent;
+    ASSERT_TRUE(w.find(row));
+    EXPECT_EQ(w.text(row), sent);
+    EXPECT_LE(w.bounds(row).size.width, w.bounds("folders-a/INBOX").size.width);
+}
+
+} // namespace

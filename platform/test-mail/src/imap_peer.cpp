@@ -216,19 +216,28 @@ void ImapPeer::serve(int fd) {
                 told.emplace_back(messages_.size() + 1, *stray_);
             for (const auto& [seq, m] : told) {
                 const bool whole = !stray_ || m.uid != stray_->uid || stray_whole_;
-                const std::string header = "From: Eva <eva@example.org>\r\nTo: jana@example.org\r\nSubject: " +
-                                           m.subject + "\r\nMessage-ID: <" + std::to_string(validity_) + "." +
-                                           std::to_string(m.uid) + "@example.org>\r\n\r\n";
-                const std::string text = "telo zpravy\r\n";
+                std::string header = "From: Eva <eva@example.org>\r\nTo: jana@example.org\r\nSubject: " +
+                                     m.subject + "\r\nMessage-ID: <" + std::to_string(validity_) + "." +
+                                     std::to_string(m.uid) + "@example.org>\r\n\r\n";
+                std::string text = "telo zpravy\r\n";
+                if (!m.raw.empty()) {
+                    const std::size_t blank = m.raw.find("\r\n\r\n");
+                    header = m.raw.substr(0, blank + 4);
+                    text = m.raw.substr(blank + 4);
+                }
+                const std::string size = std::to_string(header.size() + text.size());
                 out += "* " + std::to_string(seq) + " FETCH (UID " + std::to_string(m.uid) + " FLAGS (" +
                        (m.seen ? "\\Seen" : "") + ")";
-                if (whole && has(rest, "BODY.PEEK[HEADER]"))
-                    out += " INTERNALDATE \"" + m.internal_date + "\" RFC822.SIZE " +
-                           std::to_string(header.size() + text.size()) + " BODY[HEADER] " + literal(header) +
-                           " BODY[TEXT]<0> " + literal(text);
-                else if (whole && (has(rest, "BODY[]") || has(rest, "BODY.PEEK[]")))
-                    out += " INTERNALDATE \"" + m.internal_date + "\" RFC822.SIZE " +
-                           std::to_string(header.size() + text.size()) + " BODY[] " + literal(header + text);
+                if (whole && has(rest, "BODY.PEEK[HEADER]")) {
+                    if (m.broken_answer)
+                        out += " BODYSTRUCTURE ((\"text\" \"plain\" NIL NIL NIL \"7bit\" 4 1";
+                    out += " INTERNALDATE \"" + m.internal_date + "\" RFC822.SIZE " + size + " BODY[HEADER] " +
+                           literal(header) + " BODY[TEXT]<0> " + literal(text.substr(0, 4096));
+                } else if (whole && (has(rest, "BODY[]") || has(rest, "BODY.PEEK[]"))) {
+                    const std::string all = header + text;
+                    out += " INTERNALDATE \"" + m.internal_date + "\" RFC822.SIZE " + size + " BODY[] " +
+                           literal(all.substr(0, m.sent_up_to.value_or(all.size())));
+                }
                 out += ")\r\n";
             }
         } else if (verb == "LOGOUT") {

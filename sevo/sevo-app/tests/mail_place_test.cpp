@@ -227,26 +227,40 @@ TEST_F(MailPlace, ACacheThatDoesNotOpenIsLoggedOnceAndNotRetried) {
 
 // Another program on the same data folder (started with another session
 // bus, so nothing handed it over; here flock(1) holds the folder as one
-// does): the mail place says so and opens nothing, so that the two never
-// send one outbox.
-TEST_F(MailPlace, AnotherProgramOnTheDataFolderIsToldSo) {
+// does): the mail place says so and opens nothing while it works, so that
+// the two never send one outbox; once it has ended the mail opens here by
+// itself, as the words say, where it stayed refused for the rest of the run.
+TEST_F(MailPlace, AnotherProgramOnTheDataFolderIsToldSoAndTheMailOpensOnceItEnds) {
     fs::create_directories(db().parent_path());
     test_peer::LockHolder other(db().parent_path() / "durad.lock");
     ASSERT_TRUE(other.held()) << "the other program never took the folder";
     test_peer::take_warnings();
     visit_mail();
     const std::string why = "Poštu nelze spustit: s poštou ve složce " + db().parent_path().string() +
-                            " už pracuje jiný spuštěný Sevo. Použijte ten, nebo ho nejprve ukončete.";
+                            " už pracuje jiný spuštěný Sevo. Použijte ten, nebo ho ukončete a pošta se otevře tady.";
     const bool told = t.run_until(
         [&] {
             main->draw();
             return main->find("mail-failure").has_value();
         },
         test_peer::time_left());
-    other.release();
     ASSERT_TRUE(told) << "the mail place says nothing";
     EXPECT_EQ(main->text("mail-failure"), why);
     EXPECT_FALSE(s().mail);
+    other.release();
+    // The folder is asked for again as the clock moves on.
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            if (!s().mail)
+                t.advance_clock(std::chrono::seconds(1));
+            main->draw();
+            return s().mail.has_value();
+        },
+        test_peer::time_left()))
+        << "the mail never opened once the other program ended";
+    main->draw();
+    EXPECT_FALSE(main->find("mail-failure"));
+    EXPECT_FALSE(s().mail_failure);
     (void)test_peer::take_warnings();
 }
 

@@ -164,9 +164,10 @@ struct Recovery {
 enum class State : std::uint8_t { Email, Mailbox };
 
 // The record of the next row of a statement whose first column is a body,
-// read in place; a row that does not read is passed over without notice,
-// and nothing comes after the last row.
-template <class T, class Read> sql::Result<std::optional<T>> next_body(sql::Statement& rows, Read&& read) {
+// read in place; a row that does not read is passed over (and counted into
+// `unreadable` when given), and nothing comes after the last row.
+template <class T, class Read>
+sql::Result<std::optional<T>> next_body(sql::Statement& rows, Read&& read, std::uint64_t* unreadable = nullptr) {
     for (;;) {
         auto row = rows.step();
         if (!row)
@@ -175,6 +176,8 @@ template <class T, class Read> sql::Result<std::optional<T>> next_body(sql::Stat
             return std::optional<T>();
         if (auto record = read(rows.text(0)))
             return std::optional<T>(std::move(*record));
+        if (unreadable)
+            ++*unreadable;
     }
 }
 
@@ -193,9 +196,11 @@ template <class T, class Next> sql::Result<std::vector<T>> all_bodies(sql::State
 }
 
 // The records of the rows of a statement whose first column is a body, in
-// row order; a row that does not read is left out without notice.
-template <class T, class Read> sql::Result<std::vector<T>> bodies(sql::Statement& rows, Read&& read) {
-    return all_bodies<T>(rows, [&read](sql::Statement& r) { return next_body<T>(r, read); });
+// row order; a row that does not read is left out (and counted into
+// `unreadable` when given).
+template <class T, class Read>
+sql::Result<std::vector<T>> bodies(sql::Statement& rows, Read&& read, std::uint64_t* unreadable = nullptr) {
+    return all_bodies<T>(rows, [&read, unreadable](sql::Statement& r) { return next_body<T>(r, read, unreadable); });
 }
 
 // The database and its full-text index. Copies share the one pool.
@@ -244,10 +249,15 @@ public:
     // (mailbox state, email state); none for an account without a row.
     core_base::Result<std::pair<std::optional<std::string>, std::optional<std::string>>, Error>
     states(std::string_view account) const;
+    // The lists read for a view leave out a row that does not read (a body
+    // written by another version, or damaged) and count it into
+    // `unreadable` when given: one such row never hides the others.
     // By sortOrder, then by the bytes of the name.
-    core_base::Result<std::vector<mail::Mailbox>, Error> mailboxes(std::string_view account) const;
+    core_base::Result<std::vector<mail::Mailbox>, Error> mailboxes(std::string_view account,
+                                                                   std::uint64_t* unreadable = nullptr) const;
     // Oldest queued first.
-    core_base::Result<std::vector<outbox::Pending>, Error> outbox(std::string_view account) const;
+    core_base::Result<std::vector<outbox::Pending>, Error> outbox(std::string_view account,
+                                                                  std::uint64_t* unreadable = nullptr) const;
     // The queued messages their servers refused for good, by id, with why.
     core_base::Result<std::map<std::string, Error>, Error> refusals(std::string_view account) const;
     // One queued message by its whole id; none when it is not queued or
@@ -260,7 +270,8 @@ public:
     // Entries read for a view, with the labels kept here laid over them.
     // One page of a folder, newest first.
     core_base::Result<std::vector<mail::Summary>, Error> page(std::string_view account, std::string_view folder,
-                                                              std::uint64_t offset, std::uint64_t limit) const;
+                                                              std::uint64_t offset, std::uint64_t limit,
+                                                              std::uint64_t* unreadable = nullptr) const;
     // The account's newest entries across its folders.
     core_base::Result<std::vector<mail::Summary>, Error> recent(std::string_view account, std::uint64_t limit) const;
     // One entry; none when it is not cached or does not read.

@@ -11,6 +11,9 @@
 
 namespace core_mail::html {
 
+// What is said where a body is shown only in its start.
+inline constexpr std::string_view kStartOnly = "Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.";
+
 // Cleaned HTML, and whether a picture from the network was taken out of it.
 struct Cleaned {
     std::string html;
@@ -28,7 +31,9 @@ Cleaned clean(std::string_view html, bool allow_remote);
 
 // What the reading pane shows for a message: its HTML, else its text as
 // HTML, cleaned, with "cid:" pictures pointed at the addresses the pane gives
-// (content id as written in the HTML to the address to show).
+// (content id as written in the HTML to the address to show). A body longer
+// than the pane lays out (64 KiB of text, 1 MiB of HTML) is shown in its
+// start, under `kStartOnly`.
 Cleaned shown(const mail::Message& message, bool allow_remote,
               const std::map<std::string, std::string>& inline_pictures);
 

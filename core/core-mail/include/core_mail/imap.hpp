@@ -22,6 +22,8 @@ namespace core_mail::imap {
 struct Folders {
     std::vector<mail::Mailbox> list;
     std::string state;
+    // Folders the server listed in a form that does not read: left out.
+    std::size_t unreadable = 0;
 };
 
 struct Refreshed {
@@ -29,6 +31,8 @@ struct Refreshed {
     std::vector<std::pair<std::string, std::map<std::string, bool>>> flagged;
     std::vector<std::string> gone;
     bool reset = false;
+    // New messages whose answer came in a form that does not read: left out.
+    std::size_t unreadable = 0;
 };
 
 // What the server offers, as the signed-in connection remembered it.
@@ -56,6 +60,9 @@ struct Fetched {
     std::string received;
     std::uint64_t size = 0;
     std::string raw;
+    // The stream ended, or went silent, inside the message: `raw` is what
+    // came, `size` what the server said it would send.
+    bool cut = false;
 };
 
 struct Inner;

@@ -55,6 +55,14 @@ const Value* fetch_section(const Response& fetch, bool (*named)(std::string_view
 bool is_fetch(const Response& r);
 std::optional<std::uint32_t> fetch_uid(const Response& fetch);
 
+// For a response that does not read and begins as a FETCH answer
+// ("* n FETCH ("): the UID its items name ("UID n", outside strings and
+// literals), when it names one. Nothing for any other response.
+std::optional<std::uint32_t> broken_fetch_uid(std::string_view raw);
+// Whether a response holds the start of a FETCH answer on a line of its
+// own: a literal longer than the server meant took in what came after it.
+bool holds_another_fetch(std::string_view raw);
+
 // The length of the literal that a received line announces at its end (the
 // caller reads that many bytes and the line after them); nothing when the
 // line completes the response. A length too long to read is the largest

@@ -22,10 +22,20 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
 // With `pictures` given, the pictures that have a content id are put there
 // by that id in base64 on one line (as a data address carries them), read in
 // the same pass.
+// A message that came in part says so in its `partial`: one whose stream
+// was `cut` inside it, or one shorter than its `size` whose structure was
+// left open (a multipart whose closing delimiter never came). A size alone
+// is not taken for a cut, as some servers only estimate it.
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder,
-                                                   std::map<std::string, std::string>* pictures = nullptr);
+                                                   std::map<std::string, std::string>* pictures = nullptr,
+                                                   bool cut = false);
+
+// The positions (in the order of the message's attachments) of the
+// attachments whose contents a message that came in part lost, as
+// `message_of` tells them.
+std::vector<std::uint64_t> cut_attachments(std::string_view raw, std::uint64_t size, bool cut);
 
 // The bytes of the message's attachment at this position (in the order of
 // the message's attachments): decoded contents, an attached message's own

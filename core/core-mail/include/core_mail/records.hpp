@@ -88,6 +88,18 @@ struct Attachment {
     bool operator==(const Attachment&) const = default;
 };
 
+// What of a message never came, when the server sent less of it than the
+// message holds: how much came of how much, the attachments whose contents
+// were cut (by blob id) and whether its text was. Not stored with it: a
+// message that came in part is fetched again at its next open.
+struct Partial {
+    std::uint64_t received = 0;
+    std::uint64_t whole = 0;
+    std::vector<std::string> cut_files;
+    bool cut_text = false;
+    bool operator==(const Partial&) const = default;
+};
+
 struct Message {
     Summary summary;
     std::vector<Attachment> attachments;
@@ -99,6 +111,7 @@ struct Message {
     std::optional<std::string> text;
     std::optional<std::string> html;
     std::optional<std::string> calendar;
+    std::optional<Partial> partial{};
 
     // With an invitation's text present, its calendar files leave the
     // attachment list (the reading pane shows the invitation instead).
@@ -150,6 +163,9 @@ struct Page {
     // Messages of the page that the server lists and does not deliver: left
     // out of `ids`, `summaries` and `total`.
     std::uint64_t undelivered = 0;
+    // Messages of the page whose record came in a form that does not read
+    // (an IMAP answer, a JMAP Email): left out the same way.
+    std::uint64_t unreadable = 0;
 };
 
 // The stored form of a folder: compact JSON, all seven keys in order. Its

@@ -44,18 +44,24 @@ struct Status {
 };
 
 namespace event {
+// Each list of folders comes with the number of folders left out of it as
+// they do not read (rows of the cache, and the server's records when the
+// event follows a pass): the views say so beside the rest.
 struct Mailboxes {
     std::vector<mail::Mailbox> list;
+    std::uint64_t unreadable = 0;
 };
 struct Connected {
     mail::Backend backend; // a copy for the views
     std::vector<mail::Mailbox> mailboxes;
     std::vector<mail::Identity> identities;
     std::string server; // the server's host name
+    std::uint64_t unreadable = 0;
 };
 struct Synced {
     std::vector<mail::Mailbox> mailboxes;
     sync::Outcome outcome;
+    std::uint64_t unreadable = 0;
 };
 struct Outbox {
     std::size_t count = 0;

@@ -41,10 +41,12 @@ core_base::Result<Changes, Error> read_changes(const jmap::Answers& answers, std
 // refused as a value of the wrong type.
 enum class NoList : std::uint8_t { Empty, Null };
 // The "list" of a /get answer, of Mailbox, Summary (read as a JMAP Email)
-// or Identity records; one element that does not read fails the whole list,
-// with the reader's message.
+// or Identity records, in the answer's order; an element that does not read
+// is left out and counted into `unreadable` (when given). A "list" that is
+// no list fails, with the reader's message.
 template <class T>
-core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none = NoList::Empty);
+core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none = NoList::Empty,
+                                                   std::uint64_t* unreadable = nullptr);
 
 // The records of a /get answer among the ids it asked for, in the answer's
 // order: a record the server adds beyond them (another client's message, a
@@ -76,6 +78,10 @@ struct Outcome {
     // waiting when the pass stopped, after its most rounds or at a round
     // that brought nothing. A later pass takes them, after a wait.
     bool more_waiting = false;
+    // Records the server sent in a form that does not read: left out, the
+    // rest written.
+    std::uint64_t unreadable_folders = 0;
+    std::uint64_t unreadable_messages = 0;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -90,12 +96,14 @@ struct Fetched {
     std::vector<mail::Summary> entries;
     std::optional<std::uint64_t> total;
     std::uint64_t undelivered = 0; // as the page's
+    std::uint64_t unreadable = 0;  // as the page's
 };
 core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
                                        const std::string& folder, std::uint64_t position, std::uint64_t limit);
 
-// Replaces the account's whole mailbox list and its state.
+// Replaces the account's whole mailbox list and its state; the folders
+// left out as they do not read are counted into `unreadable` (when given).
 core_base::Result<void, Error> reload_mailboxes(const mail::Jmap& backend, const cache::Cache& cache,
-                                                const std::string& account);
+                                                const std::string& account, std::uint64_t* unreadable = nullptr);
 
 } // namespace core_mail::sync

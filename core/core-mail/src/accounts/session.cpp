@@ -45,8 +45,9 @@ Status trouble(Trouble t) { return Status{Status::Kind::Trouble, std::move(t)}; 
 // brought by the follow-up pass.
 Status ready() { return Status{Status::Kind::Ready, std::nullopt}; }
 
-core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a) {
-    auto list = a.cache.mailboxes(a.id);
+core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Target& a,
+                                                                      std::uint64_t* unreadable = nullptr) {
+    auto list = a.cache.mailboxes(a.id, unreadable);
     if (!list)
         return core_base::err(std::move(list.error()));
     mail::in_order(*list);
@@ -118,8 +119,9 @@ public:
           inbox_(std::move(inbox)) {}
 
     void run() {
-        if (auto list = sorted_mailboxes(a_); list && !list->empty())
-            emit(a_, event::Mailboxes{std::move(*list)});
+        std::uint64_t unreadable = 0;
+        if (auto list = sorted_mailboxes(a_, &unreadable); list && (!list->empty() || unreadable > 0))
+            emit(a_, event::Mailboxes{std::move(*list), unreadable});
         publish_outbox(a_);
         emit(a_, Status{Status::Kind::Connecting, std::nullopt});
         auto backoff = std::chrono::duration_cast<Clock::duration>(kFirstBackoff);
@@ -178,7 +180,8 @@ private:
             if (!synced)
                 return core_base::err(Trouble{std::move(synced.error())});
         }
-        auto mailboxes = sorted_mailboxes(a_);
+        std::uint64_t unreadable = synced->unreadable_folders;
+        auto mailboxes = sorted_mailboxes(a_, &unreadable);
         if (!mailboxes)
             return core_base::err(Trouble{std::move(mailboxes.error())});
         auto identities = mail::identities(*backend);
@@ -191,7 +194,7 @@ private:
         Connection c{*backend, std::make_unique<Forwarder>(std::move(receiver), inbox_), std::nullopt};
         emit(a_, event::Connected{*backend, std::move(*mailboxes),
                                   identities ? std::move(*identities) : std::vector<mail::Identity>{},
-                                  account::server_name(grant->endpoint)});
+                                  account::server_name(grant->endpoint), unreadable});
         emit(a_, ready());
         passed(synced->more_waiting);
         if (send_queue(a_, c.backend))
@@ -422,7 +425,9 @@ void publish_outbox(const Target& a) {
 }
 
 bool sync_pass(const Target& a, const mail::Backend& backend) {
-    // What the pass came to, with the mailboxes that go with it.
+    // What the pass came to, with the mailboxes that go with it and the
+    // folders left out of them (the cache's rows that do not read).
+    std::uint64_t unreadable = 0;
     auto done = [&]() -> core_base::Result<std::pair<sync::Outcome, std::vector<mail::Mailbox>>, Error> {
         auto outcome = sync::sync(backend, a.cache, a.id);
         if (!outcome)
@@ -434,7 +439,7 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
             outcome = std::move(again);
             outcome->emails_changed = true;
         }
-        auto mailboxes = sorted_mailboxes(a);
+        auto mailboxes = sorted_mailboxes(a, &unreadable);
         if (!mailboxes)
             return core_base::err(std::move(mailboxes.error()));
         return std::make_pair(*outcome, std::move(*mailboxes));
@@ -444,7 +449,10 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
         return false;
     }
     const bool left = done->first.more_waiting;
-    emit(a, event::Synced{std::move(done->second), done->first});
+    if (const sync::Outcome& o = done->first; o.unreadable_folders > 0 || o.unreadable_messages > 0)
+        SEVO_WARN("core_mail::session", "the pass left out records that do not read",
+                  {{"folders", std::to_string(o.unreadable_folders)}, {"messages", std::to_string(o.unreadable_messages)}});
+    emit(a, event::Synced{std::move(done->second), done->first, unreadable + done->first.unreadable_folders});
     emit(a, ready());
     return left;
 }

@@ -190,8 +190,9 @@ Done overlay_on(sql::Connection& c, std::string_view account, std::vector<mail::
     return core_base::ok;
 }
 
-Outcome<std::vector<mail::Summary>> summaries(sql::Statement& s) {
-    return store_error(bodies<mail::Summary>(s, [](std::string_view b) { return mail::summary_from_json(b); }));
+Outcome<std::vector<mail::Summary>> summaries(sql::Statement& s, std::uint64_t* unreadable = nullptr) {
+    return store_error(
+        bodies<mail::Summary>(s, [](std::string_view b) { return mail::summary_from_json(b); }, unreadable));
 }
 
 Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
@@ -689,13 +690,14 @@ Cache::states(std::string_view account) const {
     });
 }
 
-Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) const {
+Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account, std::uint64_t* unreadable) const {
     return blocking([&]() -> Outcome<std::vector<mail::Mailbox>> {
         SEVO_TRY(std::vector<mail::Mailbox> list,
                  on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Mailbox>> {
                      SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectMailboxes)));
                      s->bind(1, account);
-                     return store_error(bodies<mail::Mailbox>(*s, [](std::string_view b) { return mail::mailbox_from_json(b); }));
+                     return store_error(bodies<mail::Mailbox>(
+                         *s, [](std::string_view b) { return mail::mailbox_from_json(b); }, unreadable));
                  }));
         std::stable_sort(list.begin(), list.end(), [](const mail::Mailbox& a, const mail::Mailbox& b) {
             if (a.sort_order != b.sort_order)
@@ -706,12 +708,13 @@ Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) c
     });
 }
 
-Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) const {
+Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account, std::uint64_t* unreadable) const {
     return blocking([&]() -> Outcome<std::vector<outbox::Pending>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<outbox::Pending>> {
             SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectQueued)));
             s->bind(1, account);
-            return store_error(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
+            return store_error(bodies<outbox::Pending>(
+                *s, [](std::string_view b) { return outbox::read_pending(b); }, unreadable));
         });
     });
 }
@@ -768,14 +771,15 @@ Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
 }
 
 Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::string_view folder,
-                                                std::uint64_t offset, std::uint64_t limit) const {
+                                                std::uint64_t offset, std::uint64_t limit,
+                                                std::uint64_t* unreadable) const {
     later_->settle_entries();
     return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
         return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
             SEVO_TRY(sql::Statement * s, store_error(c.prepare(st::kSelectPage)));
             s->bind(1, account).bind(2, folder).bind(3, static_cast<std::int64_t>(limit));
             s->bind(4, static_cast<std::int64_t>(offset));
-            SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
+            SEVO_TRY(std::vector<mail::Summary> list, summaries(*s, unreadable));
             SEVO_CHECK(overlay_on(c, account, list));
             return list;
         });

@@ -89,7 +89,8 @@ Fetch from_imap(const imap::Imap& backend, const std::string& id, std::map<std::
             marking = std::move(*started);
         *marked = true;
     }
-    auto message = imap::message_of(id, fetched->flags, fetched->received, fetched->size, fetched->raw, folder, pictures);
+    auto message = imap::message_of(id, fetched->flags, fetched->received, fetched->size, fetched->raw, folder, pictures,
+                                    fetched->cut);
     if (marking)
         marking->join();
     else if (unseen)
@@ -112,6 +113,9 @@ Fetch message(const mail::Backend& backend, const cache::Cache& cache, const std
     mail::Message& message = *fetched;
     message.hide_invite_files();
 
+    // A message that came in part is shown as far as it came and not kept:
+    // its next open asks the server again, which may send it whole.
+    if (message.partial) return fetched;
     // Stored before it is handed on: a message the cache could not keep is
     // the operation's failure, not a message shown that is gone next time.
     auto stored = cache.apply_fetched(account, message);

@@ -122,11 +122,11 @@ template <class T> core_base::Result<std::vector<T>, Error> joined(core_base::Re
 
 // The records of both /get calls of the cycle, each among the ids its call
 // asked for.
-template <class T> core_base::Result<std::vector<T>, Error> records(const Cycle& cycle) {
-    auto first = mail::read_list<T>(cycle.first);
+template <class T> core_base::Result<std::vector<T>, Error> records(const Cycle& cycle, std::uint64_t* unreadable) {
+    auto first = mail::read_list<T>(cycle.first, mail::NoList::Empty, unreadable);
     if (first)
         *first = mail::asked_only(std::move(*first), cycle.first_ids);
-    auto second = mail::read_list<T>(cycle.second);
+    auto second = mail::read_list<T>(cycle.second, mail::NoList::Empty, unreadable);
     if (second)
         *second = mail::asked_only(std::move(*second), cycle.second_ids);
     return joined(std::move(first), std::move(second));
@@ -181,14 +181,14 @@ core_base::Result<void, Error> reset_emails(const cache::Cache& cache, const std
 } // namespace
 
 core_base::Result<void, Error> reload_mailboxes(const mail::Jmap& backend, const cache::Cache& cache,
-                                                const std::string& account) {
+                                                const std::string& account, std::uint64_t* unreadable) {
     jsonkit::Object args;
     args.push("accountId", backend.account);
     args.push("ids", nullptr);
     auto answer = jmap::mail_calls(backend.client, kMailOnly, "Mailbox/get", jsonkit::Value(std::move(args)));
     if (!answer)
         return core_base::err(std::move(answer.error()));
-    auto list = mail::read_list<mail::Mailbox>(*answer);
+    auto list = mail::read_list<mail::Mailbox>(*answer, mail::NoList::Empty, unreadable);
     if (!list)
         return core_base::err(std::move(list.error()));
     auto state = mail::state(*answer);
@@ -204,7 +204,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
     if (!states)
         return core_base::err(std::move(states.error()));
     if (!states->first) {
-        if (auto r = reload_mailboxes(backend, cache, account); !r)
+        if (auto r = reload_mailboxes(backend, cache, account, &out.unreadable_folders); !r)
             return core_base::err(std::move(r.error()));
     } else {
         std::string since = *states->first;
@@ -212,12 +212,12 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
             auto cycle = ask(backend, "Mailbox", since, "/updated", "/created", false);
             core_base::Result<std::vector<mail::Mailbox>, Error> boxes = core_base::err(Error{});
             if (cycle)
-                boxes = records<mail::Mailbox>(*cycle);
+                boxes = records<mail::Mailbox>(*cycle, &out.unreadable_folders);
             const Error* failed = !cycle ? &cycle.error() : !boxes ? &boxes.error() : nullptr;
             if (failed) {
                 if (!cannot_calculate(*failed))
                     return core_base::err(*failed);
-                if (auto r = reload_mailboxes(backend, cache, account); !r)
+                if (auto r = reload_mailboxes(backend, cache, account, &out.unreadable_folders); !r)
                     return core_base::err(std::move(r.error()));
                 out.mailboxes_changed = true;
                 break;
@@ -238,7 +238,7 @@ core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cac
         auto cycle = ask(backend, "Email", since, "/created", "/updated", true);
         core_base::Result<std::vector<mail::Summary>, Error> emails = core_base::err(Error{});
         if (cycle)
-            emails = records<mail::Summary>(*cycle);
+            emails = records<mail::Summary>(*cycle, &out.unreadable_messages);
         const Error* failed = !cycle ? &cycle.error() : !emails ? &emails.error() : nullptr;
         if (failed) {
             if (!cannot_calculate(*failed))
@@ -267,6 +267,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
     auto folders = backend.list_folders();
     if (!folders)
         return core_base::err(std::move(folders.error()));
+    out.unreadable_folders = folders->unreadable;
     if (!states->first || *states->first != folders->state) {
         if (auto r = cache.apply_mailboxes(account, folders->list, folders->state); !r)
             return core_base::err(std::move(r.error()));
@@ -318,6 +319,7 @@ core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cac
         }
         if (refreshed->reset)
             out.emails_reset = true;
+        out.unreadable_messages += refreshed->unreadable;
     }
     return out;
 }
@@ -382,7 +384,7 @@ core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache
     std::stable_sort(entries.begin(), entries.end(), [](const mail::Summary& a, const mail::Summary& b) {
         return a.received_at > b.received_at;
     });
-    return Fetched{std::move(entries), fetched->total, fetched->undelivered};
+    return Fetched{std::move(entries), fetched->total, fetched->undelivered, fetched->unreadable};
 }
 
 } // namespace core_mail::sync

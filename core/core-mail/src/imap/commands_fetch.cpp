@@ -1,6 +1,8 @@
 // Whole messages fetched from the server, the files kept for drafts, and the
 // attachments read out of a stored message or a kept file.
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "core_base/uuid.hpp"
 #include "core_mail/imap.hpp"
@@ -14,6 +16,39 @@ namespace {
 
 constexpr const char* kWholeMessage = "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[])";
 
+// The message as far as it came, from an answer whose stream ended (or went
+// silent) inside its body: the answer is read with its literal as long as
+// what came, and the message says that it came in part.
+std::optional<Fetched> cut_short(Conn::CutShort cut, std::uint32_t uid, const std::string& tag) {
+    const std::size_t open = cut.head.rfind('{');
+    if (open == std::string::npos)
+        return std::nullopt;
+    // A server that sent less than it announced and then ended its answer
+    // left the end of the answer inside what came.
+    const std::string done = ")\r\n" + tag + " ";
+    if (const std::size_t at = cut.got.rfind(done);
+        at != std::string::npos && cut.got.find('\n', at + done.size()) == cut.got.size() - 1)
+        cut.got.resize(at);
+    std::string whole = cut.head.substr(0, open) + "{" + std::to_string(cut.got.size()) + "}\r\n";
+    whole += cut.got;
+    whole += ")\r\n";
+    auto r = take_response(std::move(whole));
+    if (!r || !is_fetch(*r) || fetch_uid(*r) != uid)
+        return std::nullopt;
+    Value* body = fetch_item(*r, "BODY[]");
+    if (!body || body->type != Value::Type::String)
+        return std::nullopt;
+    Fetched out;
+    out.flags = flags(*r);
+    out.received = received(*r);
+    if (const Value* v = fetch_item(*r, "RFC822.SIZE"))
+        out.size = number(*v).value_or(0);
+    out.size = std::max<std::uint64_t>(out.size, cut.wanted);
+    out.raw = std::move(body->text);
+    out.cut = true;
+    return out;
+}
+
 Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string& folder, std::uint32_t validity,
                                                       std::uint32_t uid) {
     auto selected = co_await c.select(folder);
@@ -23,9 +58,19 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
         co_return core_base::err(Error::no_such_message());
     const Conn::Within limit(c, limits().transfer);
     std::vector<std::uint32_t> asked{uid};
+    c.keep_cut = true;
+    c.cut_short.reset();
+    const std::string tag = "A" + std::to_string(c.tags + 1);
     auto answers = co_await fetch_uids(c, std::move(asked), kWholeMessage);
-    if (!answers)
+    c.keep_cut = false;
+    if (!answers) {
+        // What came of a message cut short is shown as such; the connection,
+        // broken under it, goes.
+        if (auto cut = std::exchange(c.cut_short, std::nullopt))
+            if (auto partly = cut_short(std::move(*cut), uid, tag))
+                co_return std::move(*partly);
         co_return std::move(answers).take_err();
+    }
     for (Response& r : *answers) {
         Value* body = fetch_item(r, "BODY[]");
         if (!body || body->type != Value::Type::String)
@@ -92,6 +137,11 @@ core_base::Result<std::string, Error> Imap::blob(const std::string& blob_id) con
                              }));
     if (!fetched)
         return std::move(fetched).take_err();
+    // An attachment whose contents the server cut short is not handed on
+    // as if it were whole.
+    const auto cut = cut_attachments(fetched->raw, fetched->size, fetched->cut);
+    if (std::find(cut.begin(), cut.end(), part->position) != cut.end())
+        return core_base::err(Error::server("the attachment did not come whole"));
     auto bytes = attachment_at(fetched->raw, part->position);
     if (!bytes)
         return core_base::err(Error::no_such_message());

@@ -33,16 +33,39 @@ bool same_folder(std::string_view answered, std::string_view id) {
     return answered == id || (core_base::text::ascii_iequal(answered, "INBOX") && core_base::text::ascii_iequal(id, "INBOX"));
 }
 
+// Whether a response is a LIST answer by its first word.
+bool is_list(std::string_view raw) {
+    return raw.size() > 7 && core_base::text::ascii_iequal(raw.substr(0, 7), "* LIST ");
+}
+
 Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     std::vector<Response> untagged;
-    auto done = co_await c.run("LIST \"\" \"*\"", &untagged);
+    // A folder whose line does not read is left out and counted, the others
+    // listed: a line is one folder, and the next starts in step.
+    std::size_t unreadable = 0;
+    const Conn::PassOver note = [&unreadable](std::string_view raw) {
+        // One that holds another answer's start took in what came after it.
+        if (!is_list(raw) || raw.find("\n* ") != std::string_view::npos)
+            return false;
+        ++unreadable;
+        return true;
+    };
+    core_base::Result<Response, Error> done = core_base::err(Error{});
+    {
+        const Conn::PassingOver passing(c, note);
+        done = co_await c.run("LIST \"\" \"*\"", &untagged);
+    }
     if (!done)
         co_return std::move(done).take_err();
     std::vector<Listed> listed;
     for (const Response& r : untagged) {
-        if (r.data.size() < 4 || !core_base::text::ascii_iequal(r.data[0].text, "LIST") ||
-            r.data[1].type != Value::Type::List)
+        if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "LIST"))
             continue;
+        if (r.data.size() < 4 || r.data[1].type != Value::Type::List ||
+            (r.data[3].type != Value::Type::Atom && r.data[3].type != Value::Type::String)) {
+            ++unreadable;
+            continue;
+        }
         Listed f;
         for (const Value& a : r.data[1].items)
             f.attributes.push_back(attribute(a.text));
@@ -55,6 +78,7 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     }
     Folders out;
     out.list = folders(listed);
+    out.unreadable = unreadable;
     // The server answers STATUS for the folder this connection has open from
     // the view it last showed the connection, which leaves out the mail that
     // came since: a NOOP first brings that view, and so its counts, up to date.

@@ -44,7 +44,7 @@ Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuer
             continue;
         if (renumbered)
             co_return core_base::err(Error::server("the folder's UIDVALIDITY keeps changing"));
-        if (c.undelivered > 0) {
+        if (c.undelivered > 0 || c.unreadable > 0) {
             std::vector<std::string> delivered;
             for (const mail::Summary& m : *fetched)
                 delivered.push_back(m.id);
@@ -53,7 +53,8 @@ Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuer
                 return !std::binary_search(delivered.begin(), delivered.end(), i);
             });
             out.undelivered = c.undelivered;
-            *out.total -= std::min<std::uint64_t>(*out.total, c.undelivered);
+            out.unreadable = c.unreadable;
+            *out.total -= std::min<std::uint64_t>(*out.total, c.undelivered + c.unreadable);
         }
         out.summaries = std::move(*fetched);
         co_return out;

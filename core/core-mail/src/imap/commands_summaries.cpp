@@ -45,21 +45,6 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, 
 
 namespace {
 
-// Whether a message's answer holds the start of another FETCH answer on a
-// line of its own: a literal longer than the server meant took in what came
-// after it.
-bool holds_another_answer(std::string_view raw) {
-    for (std::size_t at = raw.find("\n* "); at != std::string_view::npos; at = raw.find("\n* ", at + 1)) {
-        std::size_t i = at + 3;
-        const std::size_t digits = i;
-        while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
-            ++i;
-        if (i > digits && raw.substr(i, 8) == " FETCH (")
-            return true;
-    }
-    return false;
-}
-
 // Whether `uid` is one of the sorted `sorted`.
 bool among(const std::vector<std::uint32_t>& sorted, std::optional<std::uint32_t> uid) {
     return uid && std::binary_search(sorted.begin(), sorted.end(), *uid);
@@ -97,6 +82,7 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
     Conn& c = *this;
     std::vector<mail::Summary> out;
     c.undelivered = 0;
+    c.unreadable = 0;
     if (uids.empty())
         co_return out;
     const Conn::Within limit(c, limits().command);
@@ -111,6 +97,8 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
     // Each answer is made an entry as it comes, so that only the entries are
     // held, not the answers.
     std::optional<std::string> unreadable;
+    // Asked-for messages whose answer does not read, though it names them.
+    std::vector<std::uint32_t> broken;
     bool out_of_step = false;
     std::string prefix = tag + " ";
     core_base::Result<void, Error> done;
@@ -136,6 +124,16 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
         }
         auto r = read_response(*raw);
         if (!r) {
+            // An answer that does not read (a BODYSTRUCTURE with a bracket
+            // too few, say) but names its message, and took in nothing that
+            // came after it, costs that message alone: the rest is still in
+            // step and is listed.
+            const auto uid = broken_fetch_uid(*raw);
+            if (uid && !holds_another_fetch(*raw)) {
+                if (among(uids, uid))
+                    broken.push_back(*uid);
+                continue;
+            }
             if (!unreadable)
                 unreadable = std::move(r.error());
             continue;
@@ -145,16 +143,17 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
         // A FETCH answer of a message not asked for (another client's flag
         // change, or a server that answers at random) is no entry of the page.
         if (is_fetch(*r) && among(uids, fetch_uid(*r))) {
-            out_of_step = out_of_step || holds_another_answer(*raw);
+            out_of_step = out_of_step || holds_another_fetch(*raw);
             for (mail::Summary& entry : entries_of({std::move(*r)}, validity, folder))
                 out.push_back(std::move(entry));
         }
     }
     if (!done)
         co_return std::move(done).take_err();
-    // An answer that does not read (a literal shorter than it said, say)
-    // throws what follows it out of step too: the page fails rather than
-    // leave messages out unsaid, and the connection goes.
+    // An answer that does not read and names no message, or took in what
+    // came after it (a literal shorter than it said), throws what follows it
+    // out of step too: the page fails rather than leave messages out unsaid,
+    // and the connection goes.
     if (unreadable) {
         c.broken = true;
         co_return core_base::err(imap(Failure::parse(std::move(*unreadable))));
@@ -173,6 +172,14 @@ Conn::summaries(const std::string& folder, std::vector<std::uint32_t> uids, std:
         std::sort(got.begin(), got.end());
         std::vector<std::uint32_t> left;
         std::set_difference(missing.begin(), missing.end(), got.begin(), got.end(), std::back_inserter(left));
+        // Those whose answer did not read are left out and counted as such;
+        // one the server also answered in a form that reads is listed.
+        std::sort(broken.begin(), broken.end());
+        broken.erase(std::unique(broken.begin(), broken.end()), broken.end());
+        std::vector<std::uint32_t> unanswered;
+        std::set_difference(left.begin(), left.end(), broken.begin(), broken.end(), std::back_inserter(unanswered));
+        c.unreadable = left.size() - unanswered.size();
+        left = std::move(unanswered);
         if (!left.empty()) {
             auto still = co_await search_among(c, std::move(left));
             if (!still)
@@ -230,6 +237,7 @@ Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folde
         if (validity_changed())
             co_return given_up();
         out.fetched = std::move(*fetched);
+        out.unreadable = c.unreadable;
         co_return out;
     }
     const std::uint32_t lowest = *std::min_element(read.begin(), read.end());
@@ -239,7 +247,21 @@ Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folde
         if (u >= lowest)
             kept.push_back(u);
     std::unordered_map<std::uint32_t, std::vector<std::string>> recorded;
+    // Messages whose flags came in a form that does not read: still on the
+    // server, their flags unknown, so a cached one stays as it is (neither
+    // re-flagged nor given up) and a new one is fetched as new.
+    std::unordered_set<std::uint32_t> unread_flags;
     if (!kept.empty()) {
+        std::sort(kept.begin(), kept.end());
+        const Conn::PassOver note = [&](std::string_view raw) {
+            const auto uid = broken_fetch_uid(raw);
+            if (!uid || holds_another_fetch(raw))
+                return false;
+            if (among(kept, uid))
+                unread_flags.insert(*uid);
+            return true;
+        };
+        const Conn::PassingOver passing(c, note);
         auto answers = co_await fetch_uids(c, kept, "(UID FLAGS)");
         if (!answers)
             co_return std::move(answers).take_err();
@@ -252,16 +274,19 @@ Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folde
     std::unordered_set<std::uint32_t> known(read.begin(), read.end());
     for (std::uint32_t u : read) {
         auto found = recorded.find(u);
-        if (found == recorded.end())
-            out.gone.push_back(id(validity, u, folder));
-        else
+        if (found != recorded.end())
             out.flagged.emplace_back(id(validity, u, folder), keywords(found->second));
+        else if (!unread_flags.count(u))
+            out.gone.push_back(id(validity, u, folder));
     }
     // New messages lie above the highest cached one; older ones reach the
     // cache through the pages of the list.
     std::vector<std::uint32_t> fresh;
     for (const auto& [u, unused] : recorded)
         if (u > highest && !known.count(u))
+            fresh.push_back(u);
+    for (std::uint32_t u : unread_flags)
+        if (u > highest && !known.count(u) && !recorded.count(u))
             fresh.push_back(u);
     std::sort(fresh.rbegin(), fresh.rend());
     if (fresh.size() > kNewestFetched)
@@ -272,6 +297,7 @@ Task<core_base::Result<Refreshed, Error>> Conn::refresh(const std::string& folde
     if (validity_changed())
         co_return given_up();
     out.fetched = std::move(*fetched);
+    out.unreadable = c.unreadable;
     co_return out;
 }
 

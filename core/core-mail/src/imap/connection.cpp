@@ -212,9 +212,17 @@ Task<core_base::Result<std::string, Error>> Conn::gather() {
         if (*want > kLongestLiteral || literals > kLongestLiteral)
             co_return core_base::err(imap(Failure::parse("a literal longer than 256 MiB")));
         raw.reserve(raw.size() + static_cast<std::size_t>(*want) + 64);
+        const std::size_t head = raw.size();
         auto got = co_await exactly(raw, *want);
-        if (!got)
+        if (!got) {
+            if (keep_cut && raw.size() > head) {
+                CutShort cut{raw.substr(0, head), {}, *want};
+                raw.erase(0, head);
+                cut.got = std::move(raw);
+                cut_short = std::move(cut);
+            }
             co_return std::move(got).take_err();
+        }
         auto more = co_await line();
         if (!more)
             co_return std::move(more).take_err();
@@ -223,25 +231,25 @@ Task<core_base::Result<std::string, Error>> Conn::gather() {
     co_return raw;
 }
 
-Task<core_base::Result<Response, Error>> Conn::next() {
-    auto raw = co_await gather();
-    if (!raw)
-        co_return std::move(raw).take_err();
-    auto r = take_response(std::move(*raw));
-    if (!r)
-        co_return core_base::err(imap(Failure::parse(r.error())));
-    co_return std::move(*r);
-}
+Task<core_base::Result<Response, Error>> Conn::next() { co_return co_await next_left(nullptr); }
 
 Task<core_base::Result<Response, Error>> Conn::next_left(const RawTaker* take) {
-    if (!take)
-        co_return co_await next();
     for (;;) {
         auto raw = co_await gather();
         if (!raw)
             co_return std::move(raw).take_err();
-        if ((*take)(*raw))
+        if (take && (*take)(*raw))
             continue;
+        if (pass_over) {
+            // Read from the bytes as they stand, which a response that does
+            // not read still needs for what it is passed over as.
+            auto r = read_response(*raw);
+            if (r)
+                co_return std::move(*r);
+            if ((*pass_over)(*raw))
+                continue;
+            co_return core_base::err(imap(Failure::parse(r.error())));
+        }
         auto r = take_response(std::move(*raw));
         if (!r)
             co_return core_base::err(imap(Failure::parse(r.error())));

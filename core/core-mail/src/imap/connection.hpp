@@ -91,6 +91,34 @@ struct Conn {
     // Messages that the last summaries asked for, the server still lists and
     // its answer left out: the folder is shown without them.
     std::size_t undelivered = 0;
+    // Messages that the last summaries asked for whose answer came in a form
+    // that does not read: the folder is shown without them too.
+    std::size_t unreadable = 0;
+    // While `keep_cut` is set, a response whose literal the stream ended (or
+    // went silent) inside is kept as it came: the response up to and with
+    // the literal's announcement, and the literal's bytes that came.
+    bool keep_cut = false;
+    struct CutShort {
+        std::string head;
+        std::string got;
+        std::uint64_t wanted = 0;
+    };
+    std::optional<CutShort> cut_short;
+    // While set, a response that does not read and that this takes (it notes
+    // what the response stood for) is passed over rather than failing the
+    // command: one item of a list that cannot be read does not cost the rest.
+    using PassOver = std::function<bool(std::string_view raw)>;
+    const PassOver* pass_over = nullptr;
+    class PassingOver {
+    public:
+        PassingOver(Conn& c, const PassOver& take) : c_(c) { c_.pass_over = &take; }
+        ~PassingOver() { c_.pass_over = nullptr; }
+        PassingOver(const PassingOver&) = delete;
+        PassingOver& operator=(const PassingOver&) = delete;
+
+    private:
+        Conn& c_;
+    };
     static constexpr std::size_t kMostUntagged = 100000;
     // Sets the command's time limit while it lives, unless a command around
     // it set one already.

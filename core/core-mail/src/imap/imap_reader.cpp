@@ -386,6 +386,65 @@ std::optional<std::uint64_t> literal_wanted(std::string_view line) {
     return n;
 }
 
+std::optional<std::uint32_t> broken_fetch_uid(std::string_view raw) {
+    std::size_t i = 2;
+    if (!raw.starts_with("* "))
+        return std::nullopt;
+    const std::size_t digits = i;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+        ++i;
+    if (i == digits || raw.size() - i < 8 || !iequal(raw.substr(i, 8), " FETCH ("))
+        return std::nullopt;
+    i += 8;
+    // The items word by word, strings and literals passed over whole, so
+    // that a name inside one (a file called "UID 5") is not taken.
+    while (i < raw.size()) {
+        const char c = raw[i];
+        if (c == '"') {
+            for (++i; i < raw.size() && raw[i] != '"'; ++i)
+                if (raw[i] == '\\')
+                    ++i;
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            const std::size_t lf = raw.find('\n', i);
+            const auto n = literal_wanted(raw.substr(i, lf == std::string_view::npos ? std::string_view::npos : lf - i + 1));
+            if (n && lf != std::string_view::npos) {
+                if (*n > raw.size() - lf - 1)
+                    return std::nullopt;
+                i = lf + 1 + static_cast<std::size_t>(*n);
+                continue;
+            }
+        }
+        const bool starts_word = i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '(';
+        if (starts_word && raw.size() - i > 4 && iequal(raw.substr(i, 4), "UID ")) {
+            std::size_t j = i + 4;
+            std::uint64_t n = 0;
+            const std::size_t from = j;
+            while (j < raw.size() && raw[j] >= '0' && raw[j] <= '9' && j - from < 10)
+                n = n * 10 + static_cast<std::uint64_t>(raw[j++] - '0');
+            const bool ends = j == raw.size() || raw[j] == ' ' || raw[j] == ')' || raw[j] == '\r' || raw[j] == '\n';
+            if (j > from && ends && n > 0 && n <= std::numeric_limits<std::uint32_t>::max())
+                return static_cast<std::uint32_t>(n);
+        }
+        ++i;
+    }
+    return std::nullopt;
+}
+
+bool holds_another_fetch(std::string_view raw) {
+    for (std::size_t at = raw.find("\n* "); at != std::string_view::npos; at = raw.find("\n* ", at + 1)) {
+        std::size_t i = at + 3;
+        const std::size_t digits = i;
+        while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+            ++i;
+        if (i > digits && raw.substr(i, 8) == " FETCH (")
+            return true;
+    }
+    return false;
+}
+
 // Read from the text: a whole folder's answer is long, and a value for
 // every number costs more than the server's own search.
 bool search_answer(std::string_view raw, std::vector<std::uint32_t>& uids) {

@@ -275,6 +275,32 @@ std::string attribute(std::string_view reported) {
 
 // A part that is not modified UTF-7 (an "&" without its "-", or a run that
 // is no base64) stays as the server sent it.
+namespace {
+
+// Whether big-endian UTF-16 (an odd last byte ignored) holds whole
+// characters only, none of them a control character.
+bool shown_utf16(std::string_view bytes) {
+    const auto unit = [&bytes](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2 * k])) << 8 |
+               static_cast<unsigned char>(bytes[2 * k + 1]);
+    };
+    const std::size_t units = bytes.size() / 2;
+    for (std::size_t k = 0; k < units; ++k) {
+        const std::uint32_t u = unit(k);
+        if (u >= 0xD800 && u < 0xDC00) {
+            if (k + 1 >= units || unit(k + 1) < 0xDC00 || unit(k + 1) >= 0xE000)
+                return false;
+            ++k;
+            continue;
+        }
+        if ((u >= 0xDC00 && u < 0xE000) || u < 0x20 || (u >= 0x7F && u < 0xA0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string utf7_decode(std::string_view name) {
     static constexpr std::string_view kAlphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+,";
@@ -318,6 +344,12 @@ std::string utf7_decode(std::string_view name) {
                 bytes.push_back(static_cast<char>((acc >> bits) & 0xff));
             }
         }
+        // A run that decodes to no characters that can be shown (a control
+        // character, such as the zeros of "&AAAA-", or half a surrogate
+        // pair) is no name the server meant: it stays as it was sent, as a
+        // run that does not decode does, so that the folder is not listed
+        // under an empty or blank name.
+        ok = ok && shown_utf16(bytes);
         if (!ok) {
             pass(name.substr(amp, dash - amp + 1));
             continue;

@@ -4,6 +4,7 @@
 #include "core_mail/jmap.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/sync.hpp"
+#include "core_telemetry/log.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
@@ -45,20 +46,30 @@ jsonkit::Error reading_failure(std::string message) { return jsonkit::Error{std:
 jsonkit::Error reading_failure(jsonkit::Error failure) { return failure; }
 
 template <class T, class Read>
-core_base::Result<std::vector<T>, Error> read_each(const jsonkit::Value& arguments, Read read,
-                                                   NoList none = NoList::Empty) {
+core_base::Result<std::vector<T>, Error> read_each(const jsonkit::Value& arguments, Read read, NoList none,
+                                                   std::uint64_t* unreadable) {
     const jsonkit::Value& list = list_of(arguments, none);
     const jsonkit::Array* a = list.as_array();
     if (!a)
         return core_base::err(protocol(jsonkit::Error{jsonkit::invalid_type(jsonkit::describe(list), "a sequence")}));
     std::vector<T> out;
     out.reserve(a->size());
+    std::uint64_t left_out = 0;
     for (const jsonkit::Value& v : *a) {
         auto r = read(v);
-        if (!r)
-            return core_base::err(protocol(reading_failure(std::move(r.error()))));
+        if (!r) {
+            // One record that does not read costs itself alone: the others
+            // are listed, and how many were left out is told.
+            ++left_out;
+            if (left_out == 1)
+                SEVO_WARN("core_mail::jmap", "a record of the server's list does not read",
+                          {{"error", protocol(reading_failure(std::move(r.error()))).text()}});
+            continue;
+        }
         out.push_back(std::move(*r));
     }
+    if (unreadable)
+        *unreadable += left_out;
     return out;
 }
 
@@ -87,13 +98,18 @@ core_base::Result<Identity, jsonkit::Error> read_one(const jsonkit::Value& v, co
 }
 } // namespace
 
-template <class T> core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none) {
+template <class T>
+core_base::Result<std::vector<T>, Error> read_list(const jsonkit::Value& arguments, NoList none,
+                                                   std::uint64_t* unreadable) {
     return read_each<T>(arguments, [](const jsonkit::Value& v) { return read_one(v, static_cast<const T*>(nullptr)); },
-                        none);
+                        none, unreadable);
 }
-template core_base::Result<std::vector<Mailbox>, Error> read_list<Mailbox>(const jsonkit::Value&, NoList);
-template core_base::Result<std::vector<Summary>, Error> read_list<Summary>(const jsonkit::Value&, NoList);
-template core_base::Result<std::vector<Identity>, Error> read_list<Identity>(const jsonkit::Value&, NoList);
+template core_base::Result<std::vector<Mailbox>, Error> read_list<Mailbox>(const jsonkit::Value&, NoList,
+                                                                          std::uint64_t*);
+template core_base::Result<std::vector<Summary>, Error> read_list<Summary>(const jsonkit::Value&, NoList,
+                                                                          std::uint64_t*);
+template core_base::Result<std::vector<Identity>, Error> read_list<Identity>(const jsonkit::Value&, NoList,
+                                                                            std::uint64_t*);
 
 template <class T> std::vector<T> asked_only(std::vector<T> list, const std::vector<std::string>& ids) {
     std::erase_if(list, [&ids](const T& record) { return std::find(ids.begin(), ids.end(), record.id) == ids.end(); });

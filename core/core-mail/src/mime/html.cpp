@@ -4,6 +4,8 @@
 
 #include <gumbo.h>
 
+#include "core_base/text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -342,9 +344,46 @@ Cleaned clean(std::string_view html, bool allow_remote) {
     return result;
 }
 
+namespace {
+
+// The most of a body the reading pane lays out. Its text is laid out as
+// one paragraph per blank line, and a paragraph's layout costs over a
+// hundred bytes a character: a body of one long line (megabytes without a
+// line break) would cost gigabytes and seconds at every frame, to show a
+// screenful. Its start is shown, a few times its length in memory.
+constexpr std::size_t kShownText = 64u << 10;
+// HTML is laid out by its blocks as far as it is read, so only a document
+// far longer than any newsletter is cut.
+constexpr std::size_t kShownHtml = 1u << 20;
+
+// The start of a body of at most `most` bytes: cut after the last white
+// space (for text) or before the last tag (for HTML) in its last kilobyte,
+// else after its last whole character.
+std::string_view start_of(std::string_view body, std::size_t most, bool html) {
+    if (body.size() <= most)
+        return body;
+    std::string_view start = body.substr(0, core_base::text::utf8_back(body, most + 1));
+    const std::size_t at = html ? start.rfind('<') : start.find_last_of(" \t\n");
+    if (at != std::string_view::npos && start.size() - at <= 1024)
+        start = start.substr(0, html ? at : at + 1);
+    return start;
+}
+
+} // namespace
+
 Cleaned shown(const mail::Message& message, bool allow_remote,
               const std::map<std::string, std::string>& inline_pictures) {
-    std::string source = message.html ? *message.html : message.text ? text_to_html(*message.text) : std::string();
+    const bool html = message.html.has_value();
+    const std::string_view body = html ? std::string_view(*message.html)
+                                       : message.text ? std::string_view(*message.text) : std::string_view();
+    const std::string_view start = start_of(body, html ? kShownHtml : kShownText, html);
+    std::string source;
+    if (start.size() < body.size())
+        source = "<p>" + std::string(kStartOnly) + "</p>";
+    if (html)
+        source += start;
+    else if (message.text)
+        source += text_to_html(start);
     Cleaned result = clean(source, allow_remote);
     // The references are matched as the writer put them, escaped inside quotes.
     for (const auto& [content_id, address] : inline_pictures) {

@@ -3,6 +3,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 
 #include "core_base/text.hpp"
+#include "core_mail/html.hpp"
 #include "core_mail/imap_text.hpp"
 #include "mime/library.hpp"
 
@@ -46,7 +48,7 @@ constexpr std::size_t kMostParts = 10000;
 constexpr std::size_t kLongestBody = 16u << 20;
 
 constexpr const char* kPartsCut = "Zpráva má příliš mnoho částí; zobrazeno je jen prvních 10 000.";
-constexpr const char* kBodyCut = "Text zprávy je příliš dlouhý; zobrazen je jen jeho začátek.";
+constexpr std::string_view kBodyCut = html::kStartOnly;
 
 // Where the word (lower-case letters) first stands in `s` from `from` on,
 // ASCII case ignored.
@@ -1062,10 +1064,74 @@ std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std:
     return out;
 }
 
+namespace {
+
+// Whether a multipart's closing delimiter ("--" boundary "--" at the start
+// of a line) stands in the bytes.
+bool closed(std::string_view raw, std::string_view boundary) {
+    const std::string mark = "--" + std::string(boundary) + "--";
+    if (raw.starts_with(mark))
+        return true;
+    return raw.find("\n" + mark) != std::string_view::npos;
+}
+
+// Where a message that came in part lost its end: the part its bytes end
+// in, found by going down through each multipart left open into its last
+// part. Nothing when the message is whole as far as its structure tells.
+struct Cut {
+    bool open = false;               // the structure was left open
+    std::optional<std::size_t> file; // the cut part, as an attachment's position
+    bool text = false;               // the cut part is the text
+};
+
+Cut cut_in(GMimeMessage* m, std::string_view raw, const std::vector<GMimeObject*>& parts, const Bodies& b) {
+    Cut out;
+    GMimeObject* at = g_mime_message_get_mime_part(m);
+    while (at && GMIME_IS_MULTIPART(at)) {
+        GMimeMultipart* multi = GMIME_MULTIPART(at);
+        const char* boundary = g_mime_multipart_get_boundary(multi);
+        const int n = g_mime_multipart_get_count(multi);
+        if (!boundary || n == 0 || closed(raw, boundary))
+            break;
+        out.open = true;
+        at = g_mime_multipart_get_part(multi, n - 1);
+    }
+    if (!out.open || !at || GMIME_IS_MULTIPART(at))
+        return out;
+    std::size_t position = 0;
+    for (GMimeObject* p : parts) {
+        if (!is_attachment(p))
+            continue;
+        if (p == at) {
+            out.file = position;
+            return out;
+        }
+        ++position;
+    }
+    out.text = at == b.text || at == b.html;
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint64_t> cut_attachments(std::string_view raw, std::uint64_t size, bool cut) {
+    if (!cut && size <= raw.size())
+        return {};
+    const auto parts_over = parts_cut(raw, kMostParts);
+    auto m = parse(parts_over ? raw.substr(0, *parts_over) : raw);
+    if (!m)
+        return {};
+    const auto parts = parts_of(m.get());
+    const Cut where = cut_in(m.get(), raw, parts, bodies_of(parts));
+    if (!where.file)
+        return {};
+    return {*where.file};
+}
+
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder,
-                                                   std::map<std::string, std::string>* pictures) {
+                                                   std::map<std::string, std::string>* pictures, bool cut) {
     const auto parts_over = parts_cut(raw, kMostParts);
     auto m = parse(parts_over ? raw.substr(0, *parts_over) : raw);
     if (!m)
@@ -1163,13 +1229,31 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                 out.calendar = text::utf8_lossy(decoded(p));
             break;
         }
+    // A message that came short of what the server said it holds is shown
+    // as far as it came, and says what of it never came.
+    if (cut || size > raw.size()) {
+        const Cut where = cut_in(m.get(), raw, parts, b);
+        if (cut || where.open) {
+            mail::Partial partial;
+            partial.received = raw.size();
+            partial.whole = std::max<std::uint64_t>(size, raw.size());
+            if (where.file && *where.file < out.attachments.size())
+                partial.cut_files.push_back(out.attachments[*where.file].blob_id);
+            // A message of one part cut in its stream is cut in its text.
+            GMimeObject* root = g_mime_message_get_mime_part(m.get());
+            const bool one_text = root && (root == b.text || root == b.html);
+            partial.cut_text = where.text || (cut && one_text);
+            out.partial = std::move(partial);
+        }
+    }
     // What was left out is told where the message is read.
-    for (const char* notice : {parts_over ? kPartsCut : nullptr, body_cut ? kBodyCut : nullptr}) {
-        if (!notice)
+    for (std::string_view notice : {parts_over ? std::string_view(kPartsCut) : std::string_view(),
+                                    body_cut ? kBodyCut : std::string_view()}) {
+        if (notice.empty())
             continue;
-        out.text = out.text ? *out.text + "\n\n" + notice : std::string(notice);
+        out.text = out.text ? *out.text + "\n\n" + std::string(notice) : std::string(notice);
         if (out.html)
-            *out.html += std::string("<p>") + notice + "</p>";
+            *out.html += "<p>" + std::string(notice) + "</p>";
     }
     return out;
 }

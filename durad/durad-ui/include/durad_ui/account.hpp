@@ -51,6 +51,9 @@ public:
     std::optional<core_mail::mail::Backend> backend;
     // In the order the session sorted them.
     std::vector<core_mail::mail::Mailbox> mailboxes;
+    // Folders left out of `mailboxes` as they do not read: the folder tree
+    // says so under the account.
+    std::uint64_t unreadable_folders = 0;
     std::vector<core_mail::mail::Identity> identities;
     core_mail::session::Status status;
     // The server's name as the session reported it on connecting.

@@ -37,11 +37,13 @@ struct Page {
     std::vector<core_mail::mail::Summary> entries;
     std::optional<std::uint64_t> total;
     std::uint64_t undelivered = 0; // listed by the server, not delivered
+    // Left out as they do not read: the server's answers about them, or
+    // their rows in the cache.
+    std::uint64_t unreadable = 0;
 };
 
-runtime::Join<std::vector<core_mail::mail::Summary>> cache_page_task(runtime::Runtime& rt, core_mail::cache::Cache cache,
-                                                            std::string account, std::string folder,
-                                                            std::uint64_t limit);
+runtime::Join<Page> cache_page_task(runtime::Runtime& rt, core_mail::cache::Cache cache, std::string account,
+                                    std::string folder, std::uint64_t limit);
 // Position 0, at most 200 entries.
 runtime::Join<Page> server_page_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                      core_mail::mail::ListQuery query);
@@ -74,6 +76,7 @@ struct Next {
     // The server was asked and had nothing past `reach`.
     bool server_done = false;
     std::uint64_t undelivered = 0; // as the page's
+    std::uint64_t unreadable = 0;  // as the page's
 };
 runtime::Join<Next> next_page_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
                                    core_mail::cache::Cache cache, std::string account, std::string folder,
@@ -197,6 +200,9 @@ public:
     // Messages of the shown folder that the server lists and did not
     // deliver: the list shows the rest and says that these are missing.
     std::uint64_t undelivered = 0;
+    // Messages of the shown folder left out as they do not read (at the
+    // server or in the cache): said the same way.
+    std::uint64_t unreadable = 0;
     // End was pressed: the selection goes on to the last row of every page
     // that comes, and the next is asked for, until the folder's end; another
     // selection stops it.

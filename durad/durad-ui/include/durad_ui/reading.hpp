@@ -90,6 +90,10 @@ std::optional<std::string> remote_picture(const std::string& url);
 // "Jana <jana@x>, petr@y": named addresses with their address, bare ones
 // alone; empty without a list.
 std::string address_list(const std::optional<std::vector<core_mail::mail::Address>>& list);
+// What a message that came in part says under its header: how much of it
+// came, and which attachments (named as their cards name them) and whether
+// its text did not come whole. Empty for a whole message.
+std::string partial_text(const core_mail::mail::Message& message);
 // A receive time in the local zone, "4. 6. 2025 9:05"; empty when it does
 // not read as a date and time.
 std::string header_date(const std::string& received);

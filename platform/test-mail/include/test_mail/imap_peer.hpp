@@ -23,6 +23,15 @@ public:
         std::string subject;
         std::string internal_date; // "01-Jan-2024 10:00:00 +0000"
         bool seen = false;
+        // The whole message as sent (header, blank line, body) in place of
+        // the one made of the subject; its own Subject header counts.
+        std::string raw{};
+        // Its whole form is sent only this far, while RFC822.SIZE tells its
+        // true length, as a server that cuts a message short does.
+        std::optional<std::size_t> sent_up_to{};
+        // Its list entry's answer carries a BODYSTRUCTURE with a bracket too
+        // few, which does not read.
+        bool broken_answer = false;
     };
 
     ImapPeer();

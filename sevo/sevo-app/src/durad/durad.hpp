@@ -111,7 +111,8 @@ public:
 // The first visit of the mail place: opens the cache on the mail runtime,
 // then the mail window. Nothing without a user; a failure is logged, told
 // in the mail place (the folder named) and leaves `mail_starting` set for
-// the rest of the run.
+// the rest of the run, except that a folder another program works on is
+// asked for again every second, and the mail opens once it is free.
 void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx);
 // Builds the mail client on the open cache and hands it to the main window.
 void open_window(core_mail::cache::Cache cache, const std::string& server, const std::string& token,

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -39,6 +40,10 @@ bool takes_files(const std::filesystem::path& folder) {
     ::unlink(probe.c_str());
     return true;
 }
+
+// How long a mail place refused for another program on its folder waits
+// before it asks for the folder again.
+constexpr auto kInUseAgain = std::chrono::seconds(1);
 
 // What the mail place says when the cache did not open, the folder named.
 std::string not_opened(const std::filesystem::path& folder) {
@@ -100,6 +105,7 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
         std::optional<core_mail::cache::Cache> cache;
         std::string failure;
         std::string words;
+        bool in_use = false;
     };
     auto join = rt.spawn([folder]() -> core_base::Result<Opening, std::string> {
         auto opened = core_mail::cache::open(folder);
@@ -107,10 +113,14 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
             return Opening{std::move(*opened), {}, {}};
         // Another program on this data folder (started with another session
         // bus, so not handed over to): two would send the same outbox.
+        // The words say what to do: the mail opens here by itself once the
+        // other has ended (the folder is asked for again every second).
         if (core_mail::cache::in_use(opened.error()))
             return Opening{std::nullopt, opened.error().text(),
                            "Poštu nelze spustit: s poštou ve složce " + folder.string() +
-                               " už pracuje jiný spuštěný Sevo. Použijte ten, nebo ho nejprve ukončete."};
+                               " už pracuje jiný spuštěný Sevo. Použijte ten, nebo ho ukončete a pošta se otevře "
+                               "tady.",
+                           true};
         return Opening{std::nullopt, opened.error().text(), not_opened(folder)};
     });
     durad_ui::runtime::run<Opening>(
@@ -119,18 +129,30 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
             durad_ui::runtime::Outcome<Opening> outcome, gui::App& app) mutable {
             if (!outcome || !outcome->cache) {
                 const std::string failure = outcome ? outcome->failure : outcome.error();
-                // In the journal's own language, as the engine's words that
-                // follow: the user reads the Czech reason in the mail place,
-                // and the line, which goes to standard error when the journal
-                // itself cannot be written, reads as one sentence.
-                SEVO_WARN(kJournal, "mail: the local copy did not open: " + failure);
-                // The mail place says why it stays without mail: a blank
-                // place with the reason only in the journal leaves the user
-                // nothing to act on (a folder that cannot be written, most
-                // often, which the journal may share).
+                const std::string words = outcome ? outcome->words : failure;
+                const bool in_use = outcome && outcome->in_use;
                 (void)main.update(app, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
-                    s.mail_failure = outcome ? outcome->words : failure;
+                    // In the journal's own language, as the engine's words
+                    // that follow: the user reads the Czech reason in the
+                    // mail place, and the line, which goes to standard error
+                    // when the journal itself cannot be written, reads as one
+                    // sentence. Once for each reason, not at every attempt.
+                    if (s.mail_failure != words)
+                        SEVO_WARN(kJournal, "mail: the local copy did not open: " + failure);
+                    // The mail place says why it stays without mail: a blank
+                    // place with the reason only in the journal leaves the
+                    // user nothing to act on (a folder that cannot be
+                    // written, most often, which the journal may share).
+                    s.mail_failure = words;
                     scx.notify();
+                    // Another program on the folder: the mail opens here as
+                    // soon as that one has ended.
+                    if (in_use && !scx.app.quitting())
+                        scx.timer(kInUseAgain, [](ui::Sevo& again, gui::Context<ui::Sevo>& acx) {
+                               if (!again.mail && !acx.app.quitting())
+                                   start(again, acx);
+                           })
+                            .detach();
                 });
                 return;
             }
@@ -165,6 +187,7 @@ void start(ui::Sevo& sevo, gui::Context<ui::Sevo>& cx) {
             const std::optional<core_mail::cache::Recovery> recovered = opened->recovered();
             (void)app.update_window(*shown, [&](gui::Window& window, gui::App& a) {
                 (void)main.update(a, [&](ui::Sevo& s, gui::Context<ui::Sevo>& scx) {
+                    s.mail_failure.reset();
                     open_window(std::move(*opened), server, token, user, window, scx);
                     if (recovered) {
                         tell_recovered(s, *recovered);
