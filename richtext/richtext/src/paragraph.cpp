@@ -350,9 +350,10 @@ Cached build_entry(const Pass &pass, const Paragraph &p, const Metrics &m, float
     float a0 = space_line->ascent, d0 = space_line->descent;
     rows::RowInput in{shown->text, runs, pictures, W, m.px, m.rule, m.align, a0, d0};
     in.shaping = shaping;
+    in.lines_kept = false;
     Cached entry;
     entry.shown = std::move(shown);
-    entry.rows = std::make_shared<const Rows>(rows::without_text(rows::build_rows(in, ts)));
+    entry.rows = std::make_shared<const Rows>(rows::build_rows(in, ts));
     if (!styles)
         styles = std::make_shared<RunStyles>();
     entry.runs = std::make_shared<const KeptRuns>(runs, styles);

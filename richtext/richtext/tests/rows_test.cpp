@@ -266,27 +266,15 @@ TEST(Rows, RunsSegmentsAndWords) {
     EXPECT_EQ(size_at(runs, 99), 20) << "past the runs: the last run's size";
     EXPECT_EQ(size_at({}, 0), 16);
 
-    struct Case {
-        std::string text;
-        std::vector<std::array<std::size_t, 3>> words; // start, end, trim_end
-    };
-    for (const Case &c : std::vector<Case>{{"a  b", {{{0, 3, 1}}, {{3, 4, 4}}}},
-                                           {"ab  ", {{{0, 4, 2}}}},
-                                           {"  ab", {{{0, 2, 0}}, {{2, 4, 4}}}},
-                                           {"a\u00A0b", {{{0, 3, 1}}, {{3, 4, 4}}}}}) {
-        std::vector<SizedRun> r{{plain_run(c.text.size()), 16}};
-        std::vector<Seg> segs;
-        std::vector<Item> items;
-        std::optional<std::size_t> open = 0;
-        flush_segment(open, c.text.size(), c.text, r, segs, items, rtl::ts());
-        EXPECT_FALSE(open);
-        ASSERT_EQ(items.size(), c.words.size()) << c.text;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto &w = std::get<Word>(items[i]);
-            EXPECT_EQ((std::array<std::size_t, 3>{w.start, w.end, w.trim_end}), c.words[i])
-                << c.text << " word " << i;
-        }
-    }
+    // Words end after their trailing white space (a no-break space too):
+    // a row too narrow for two words holds one each.
+    const float narrow = width_of("ab", 16) + 1;
+    for (const auto &[text, want] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"a  b", {"a  ", "b"}},
+             {"ab  ", {"ab  "}},
+             {"  ab", {"  ", "ab"}},
+             {"a\u00A0b", {"a\u00A0", "b"}}})
+        EXPECT_EQ(build(text, narrow).texts(), want) << text;
 }
 
 } // namespace

@@ -96,7 +96,7 @@ struct KeptRuns {
 };
 
 // The cached part of a paragraph's layout: its rows without their text (see
-// rows::without_text), and the runs their text is shaped from. A body
+// rows::RowInput::lines_kept), and the runs their text is shaped from. A body
 // paragraph away from the view keeps only its measures: no shown text, rows
 // or runs.
 struct Cached {
