@@ -721,10 +721,11 @@ bool lacks_text(const Row &row) {
 }
 
 std::vector<Row> with_text(const std::vector<Row> &rows, std::string_view shown,
-                           const std::vector<SizedRun> &runs, gui::TextSystem &ts) {
+                           const std::vector<SizedRun> &runs, gui::TextSystem &ts,
+                           std::size_t first, std::size_t last) {
     std::vector<Row> out = rows;
-    for (Row &row : out)
-        for (Frag &f : row.frags)
+    for (std::size_t i = first; i < std::min(last, out.size()); ++i)
+        for (Frag &f : out[i].frags)
             if (auto *t = std::get_if<TextFrag>(&f); t && !t->line)
                 t->line = ts.shape_line(shown.substr(t->start, t->end - t->start), t->size,
                                         runs_in(runs, t->start, t->end));

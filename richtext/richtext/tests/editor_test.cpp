@@ -786,3 +786,72 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
 }
 
 } // namespace
+
+namespace {
+
+// One paragraph of thousands of rows (a long line pasted) keeps shaped only
+// its rows near the view, yet every row lies where it would, and the caret,
+// a line up and a click land where a layout with every row shaped puts them.
+TEST(Editor, ALongParagraphKeepsShapedOnlyItsRowsNearTheView) {
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+        text += "slovo" + std::to_string(i % 97) + " ";
+    Editor e([&](RichText &rt) {
+        rt.max_height = 200;
+        rt.spell_check = false;
+    });
+    e.update([&](RichText &rt, auto &cx) { rt.insert_text(text, cx); });
+    e.w->keystrokes("ctrl-home");
+    e.redraw();
+    auto &rt = e.rt();
+    const auto all = richtext::layout::layout_document(
+        rt.model.session().document, rt.bounds->w,
+        richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
+        e.t.app().text_system());
+    ASSERT_EQ(rt.layout->paras.size(), 1u);
+    auto shaped_rows = [&] {
+        std::vector<std::size_t> out;
+        const auto &rows = *rt.layout->paras[0].rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!richtext::rows::lacks_text(rows[i]))
+                out.push_back(i);
+        return out;
+    };
+    const auto &want = *all.paras[0].rows;
+    ASSERT_GT(want.size(), 2 * richtext::layout::kRowsShapedWhole);
+    EXPECT_EQ(rt.layout->height, all.height);
+    const auto &rows = *rt.layout->paras[0].rows;
+    ASSERT_EQ(rows.size(), want.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].start, want[r].start) << r;
+        ASSERT_EQ(rows[r].y, want[r].y) << r;
+        ASSERT_EQ(rows[r].width, want[r].width) << r;
+    }
+    auto top = shaped_rows();
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), 0u);
+    EXPECT_LT(top.back(), 400u);
+
+    e.w->keystrokes("ctrl-end");
+    e.redraw();
+    const auto end = e.sel().focus;
+    const auto c = richtext::layout::caret_point(rt.layout->paras, end),
+               at_end = richtext::layout::caret_point(all.paras, end);
+    EXPECT_EQ(c.x, at_end.x);
+    EXPECT_EQ(c.y, at_end.y);
+    auto bottom = shaped_rows();
+    ASSERT_FALSE(bottom.empty());
+    EXPECT_EQ(bottom.back(), rows.size() - 1);
+    EXPECT_GT(bottom.front(), rows.size() - 400) << "the rows at the top are let go";
+
+    e.w->keystrokes("up");
+    EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, at_end.x, at_end.y - 1));
+    const auto b = e.box();
+    const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
+    const auto pt = rt.editor_point(at);
+    const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
+    e.w->click(at);
+    EXPECT_EQ(e.sel().focus, expected);
+}
+
+} // namespace

@@ -125,10 +125,12 @@ std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts);
 
 // Whether a row has a text fragment whose line is not there.
 bool lacks_text(const Row &row);
-// Rows without their text (see RowInput::lines_kept) with every text fragment shaped again from the
-// paragraph's shown text and runs, as row building shaped it.
+// Rows without their text (see RowInput::lines_kept) with every text fragment of rows
+// [first, last) shaped again from the paragraph's shown text and runs, as row building shaped
+// it; the other rows stay as they are.
 std::vector<Row> with_text(const std::vector<Row> &rows, std::string_view shown,
-                           const std::vector<SizedRun> &runs, gui::TextSystem &ts);
+                           const std::vector<SizedRun> &runs, gui::TextSystem &ts,
+                           std::size_t first = 0, std::size_t last = SIZE_MAX);
 
 // The width a fragment takes for hit testing (a text fragment's whole line).
 float frag_width(const Frag &f);
