@@ -702,6 +702,36 @@ TEST(Editor, LayoutPassLeavesOutTheMarkAtAFocusedCaret) {
 
 namespace {
 
+// The editor's document laid out with every paragraph and row shaped, for
+// reference.
+richtext::layout::Result shaped_whole(Editor &e) {
+    auto &rt = e.rt();
+    return richtext::layout::layout_document(
+        rt.model.session().document, rt.bounds->w,
+        richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
+        e.t.app().text_system());
+}
+
+// From the caret at `from` (as the reference puts it), a line up and a click
+// in the middle of the editor land where the reference puts them; the
+// position clicked.
+richtext::Pos moves_as_in(Editor &e, const richtext::layout::Result &all,
+                          const richtext::layout::CaretPoint &from) {
+    e.w->keystrokes("up");
+    EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, from.x, from.y - 1));
+    const auto b = e.box();
+    const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
+    const auto pt = e.rt().editor_point(at);
+    const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
+    e.w->click(at);
+    EXPECT_EQ(e.sel().focus, expected);
+    return expected;
+}
+
+} // namespace
+
+namespace {
+
 // A long text keeps shaped only what is near the view: the rest is measured
 // alone, so the editor is as tall and every row lies where it would, and a
 // paragraph is shaped once the view comes near it. The caret, a line up and
@@ -721,12 +751,8 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
         e.update([&](RichText &rt, auto &cx) { rt.insert_html(html, cx); });
         e.w->keystrokes("ctrl-home");
         e.redraw();
-        // Every paragraph shaped, for reference.
         auto &rt = e.rt();
-        const auto all = richtext::layout::layout_document(
-            rt.model.session().document, rt.bounds->w,
-            richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
-            e.t.app().text_system());
+        const auto all = shaped_whole(e);
         auto shaped = [&](std::size_t i) { return !needs_shaping(rt.layout->paras.at(i)); };
         ASSERT_EQ(rt.layout->paras.size(), all.paras.size());
         EXPECT_EQ(rt.layout->height, all.height);
@@ -773,15 +799,7 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
         EXPECT_FALSE(rt.layout->paras[3].rows) << "the top keeps its measures alone again";
         EXPECT_LT(rt.layout_cache.shaped.size(), 100u);
 
-        e.w->keystrokes("up");
-        EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, want.x, want.y - 1));
-        const auto b = e.box();
-        const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
-        const auto pt = rt.editor_point(at);
-        const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
-        e.w->click(at);
-        EXPECT_EQ(e.sel().focus, expected);
-        EXPECT_GT(expected.path.ix.front(), 380u);
+        EXPECT_GT(moves_as_in(e, all, want).path.ix.front(), 380u);
     }
 }
 
@@ -804,10 +822,7 @@ TEST(Editor, ALongParagraphKeepsShapedOnlyItsRowsNearTheView) {
     e.w->keystrokes("ctrl-home");
     e.redraw();
     auto &rt = e.rt();
-    const auto all = richtext::layout::layout_document(
-        rt.model.session().document, rt.bounds->w,
-        richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
-        e.t.app().text_system());
+    const auto all = shaped_whole(e);
     ASSERT_EQ(rt.layout->paras.size(), 1u);
     auto shaped_rows = [&] {
         std::vector<std::size_t> out;
@@ -844,14 +859,7 @@ TEST(Editor, ALongParagraphKeepsShapedOnlyItsRowsNearTheView) {
     EXPECT_EQ(bottom.back(), rows.size() - 1);
     EXPECT_GT(bottom.front(), rows.size() - 400) << "the rows at the top are let go";
 
-    e.w->keystrokes("up");
-    EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, at_end.x, at_end.y - 1));
-    const auto b = e.box();
-    const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
-    const auto pt = rt.editor_point(at);
-    const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
-    e.w->click(at);
-    EXPECT_EQ(e.sel().focus, expected);
+    (void)moves_as_in(e, all, at_end);
 }
 
 } // namespace
