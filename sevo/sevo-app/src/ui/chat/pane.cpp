@@ -282,6 +282,8 @@ gui::AnyElement composer_area(const Sevo& sv, gui::Window& window, gui::Context<
             area.add_child(std::move(*popup));
     if (!sv.composing.completion && far_from_newest(sv.nav.thread_list))
         area.add_child(to_newest(weak));
+    // Under the picture viewer the viewer shows the notice itself, over its
+    // backdrop.
     if (sv.loaded.notice && !viewer::shown(sv)) {
         area.add_child(notice_box(*sv.loaded.notice));
         sv.loaded.notice_drawn = true;
