@@ -765,4 +765,26 @@ TEST(App, OpensFilesWithTheDesktopOpener) {
         std::getline(in, line);
     }
     EXPECT_EQ(line, "1|" + file.string());
+
+    // How the opener ended is how the file was taken: 3 is its word for no
+    // program for the kind; without an opener on PATH nothing starts.
+    for (const auto &[status, want] : std::vector<std::pair<int, FileOpened>>{
+             {0, FileOpened::Yes}, {3, FileOpened::NoProgram}, {4, FileOpened::Failed},
+             {-1, FileOpened::NoOpener}}) {
+        {
+            std::ofstream stub(dir.path() / "xdg-open");
+            stub << "#!/bin/sh\nexit " << status << "\n";
+        }
+        if (status < 0)
+            std::filesystem::remove(dir.path() / "xdg-open");
+        else
+            std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
+        test_peer::EnvGuard path{{"PATH", dir.path().string()}};
+        std::promise<FileOpened> told;
+        TestApp t;
+        t.platform().Platform::open_file(file, [&](FileOpened how) { told.set_value(how); });
+        auto answer = told.get_future();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << status;
+        EXPECT_EQ(answer.get(), want) << status;
+    }
 }

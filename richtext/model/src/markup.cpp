@@ -26,9 +26,11 @@ constexpr std::string_view FENCE = "```";
 constexpr std::size_t kStretch = 1024;
 constexpr std::uint8_t F_BOLD = 1, F_ITALIC = 2, F_STRIKE = 4, F_CODE = 8;
 
-struct Cell {
-    std::string_view bytes; // one character as it stands in the text
-    char32_t c = 0;
+// A stretch of one inline's text whose characters are all alike: all
+// whitespace outside a mention (which takes its look from its neighbours) or
+// none of it.
+struct Run {
+    std::string_view bytes;
     const std::string *link = nullptr;
     const std::string *mention = nullptr; // decoded id
     std::size_t source = 0;
@@ -39,131 +41,184 @@ bool same_link(const std::string *a, const std::string *b) {
     return a == b || (a && b && *a == *b);
 }
 
-void push_cells(std::vector<Cell> &cells, std::string_view text, const std::string *link,
-                const std::string *mention, std::size_t source, std::uint8_t flags) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto d = core_base::text::utf8_decode(text, i);
-        std::size_t len = d.length ? d.length : 1;
-        cells.push_back(Cell{text.substr(i, len), d.c, link, mention, source, flags});
-        i += len;
-    }
+bool same_group(const Run &a, const Run &b) {
+    if (a.flags != b.flags || !same_link(a.link, b.link))
+        return false;
+    if (!a.mention || !b.mention)
+        return !a.mention && !b.mention;
+    return a.source == b.source && *a.mention == *b.mention;
 }
+
+// Writes runs of text as marked groups: neighbouring runs of one look share
+// one group's marks. The text goes straight to the output, so a paragraph
+// costs no more than what it writes.
+class GroupWriter {
+  public:
+    explicit GroupWriter(std::string &out) : out_(out) {}
+
+    void put(const Run &r) {
+        if (r.bytes.empty())
+            return;
+        if (!open_ || !same_group(group_, r)) {
+            close();
+            group_ = r;
+            open_ = true;
+            if (r.mention) {
+                out_ += '[';
+            } else {
+                for (const auto &[flag, mark] : MARKS)
+                    if (r.flags & flag)
+                        out_ += mark;
+                if (r.link)
+                    out_ += '[';
+            }
+        }
+        if (!group_.mention) {
+            out_ += r.bytes;
+            return;
+        }
+        // A mention's brackets would end its label early.
+        for (char c : r.bytes)
+            if (c != '[' && c != ']')
+                out_ += c;
+    }
+
+    void close() {
+        if (!open_)
+            return;
+        open_ = false;
+        if (group_.mention) {
+            out_ += "](mention:";
+            out_ += mention::encode_id(*group_.mention);
+            out_ += ')';
+            return;
+        }
+        if (group_.link) {
+            out_ += "](";
+            out_ += *group_.link;
+            out_ += ')';
+        }
+        for (std::size_t m = std::size(MARKS); m-- > 0;)
+            if (group_.flags & MARKS[m].first)
+                out_ += MARKS[m].second;
+    }
+
+  private:
+    static constexpr std::pair<std::uint8_t, char> MARKS[] = {
+        {F_BOLD, '*'}, {F_ITALIC, '_'}, {F_STRIKE, '~'}, {F_CODE, '`'}};
+    std::string &out_;
+    Run group_;
+    bool open_ = false;
+};
+
+// Whitespace takes what its nearest marked neighbours on both sides share
+// (the marks both have, and their link when it is one): "*a* *b*" is written
+// "*a b*". A stretch of whitespace waits for the text after it.
+class WhiteLook {
+  public:
+    explicit WhiteLook(GroupWriter &w) : w_(w) {}
+
+    // `text` of one inline, whose characters all take `look`.
+    void put(std::string_view text, const Run &look) {
+        std::size_t i = 0, from = 0;
+        bool white = false;
+        while (i < text.size()) {
+            auto d = core_base::text::utf8_decode(text, i);
+            const std::size_t len = d.length ? d.length : 1;
+            const bool w = !look.mention && core_base::text::is_white_space(d.c);
+            if (w != white && i > from)
+                piece(text.substr(from, i - from), white, look);
+            if (w != white)
+                from = i;
+            white = w;
+            i += len;
+        }
+        if (i > from)
+            piece(text.substr(from, i - from), white, look);
+    }
+
+    // The whitespace at the end has nothing marked after it.
+    void finish() {
+        settle(nullptr);
+        w_.close();
+    }
+
+  private:
+    void piece(std::string_view bytes, bool white, const Run &look) {
+        if (white) {
+            pending_.push_back(bytes);
+            return;
+        }
+        Run r = look;
+        r.bytes = bytes;
+        settle(&r);
+        w_.put(r);
+        before_ = r;
+        have_before_ = true;
+    }
+
+    void settle(const Run *after) {
+        if (pending_.empty())
+            return;
+        Run white;
+        if (have_before_ && after) {
+            white.flags = before_.flags & after->flags;
+            if (before_.link && after->link && *before_.link == *after->link)
+                white.link = before_.link;
+        }
+        for (std::string_view bytes : pending_) {
+            white.bytes = bytes;
+            w_.put(white);
+        }
+        pending_.clear();
+    }
+
+    GroupWriter &w_;
+    std::vector<std::string_view> pending_;
+    Run before_;
+    bool have_before_ = false;
+};
 
 std::string content(const fm::Para &p) {
     bool heading = p.kind == fm::ParaKind::Heading || p.kind == fm::ParaKind::Title;
-    // Ids and links outlive the cells that point at them.
+    // Ids and links outlive the runs that point at them.
     std::vector<std::string> ids;
     ids.reserve(p.inlines.size());
-    std::vector<Cell> cells;
+    std::string out;
+    GroupWriter writer(out);
+    WhiteLook runs(writer);
     for (std::size_t k = 0; k < p.inlines.size(); ++k) {
         const auto &item = p.inlines[k];
+        Run look;
+        look.source = k;
         if (const auto *t = std::get_if<fm::Text>(&item)) {
             if (t->fmt.link && mention::is_mention_link(*t->fmt.link)) {
                 if (auto id = mention::id_of_link(*t->fmt.link)) {
                     ids.push_back(std::move(*id));
-                    push_cells(cells, t->text, nullptr, &ids.back(), k, 0);
-                } else {
-                    push_cells(cells, t->text, nullptr, nullptr, k, 0);
+                    look.mention = &ids.back();
                 }
+                runs.put(t->text, look);
                 continue;
             }
-            const std::string *link = nullptr;
             if (t->fmt.link && scribola_doc::link::is_safe_href(*t->fmt.link) &&
                 *t->fmt.link != t->text)
-                link = &*t->fmt.link;
-            std::uint8_t flags = 0;
+                look.link = &*t->fmt.link;
             if (t->fmt.bold || heading)
-                flags |= F_BOLD;
+                look.flags |= F_BOLD;
             if (t->fmt.italic)
-                flags |= F_ITALIC;
+                look.flags |= F_ITALIC;
             if (t->fmt.strike)
-                flags |= F_STRIKE;
+                look.flags |= F_STRIKE;
             if (t->fmt.code)
-                flags |= F_CODE;
-            push_cells(cells, t->text, link, nullptr, k, flags);
+                look.flags |= F_CODE;
+            runs.put(t->text, look);
         } else if (const auto *e = std::get_if<fm::Equation>(&item)) {
-            push_cells(cells, e->linear, nullptr, nullptr, k, 0);
+            runs.put(e->linear, look);
         } else if (const auto *r = std::get_if<fm::Ruby>(&item)) {
-            push_cells(cells, r->base, nullptr, nullptr, k, 0);
+            runs.put(r->base, look);
         }
     }
-
-    // Whitespace takes what its nearest marked neighbours on both sides share.
-    auto neutral = [](const Cell &c) {
-        return !c.mention && core_base::text::is_white_space(c.c);
-    };
-    const std::size_t n = cells.size();
-    std::vector<std::size_t> before(n, SIZE_MAX), after(n, SIZE_MAX);
-    for (std::size_t i = 0, last = SIZE_MAX; i < n; ++i) {
-        before[i] = last;
-        if (!neutral(cells[i]))
-            last = i;
-    }
-    for (std::size_t i = n, next = SIZE_MAX; i-- > 0;) {
-        after[i] = next;
-        if (!neutral(cells[i]))
-            next = i;
-    }
-    std::vector<Cell> resolved = cells;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!neutral(cells[i]))
-            continue;
-        Cell &c = resolved[i];
-        c.mention = nullptr;
-        c.link = nullptr;
-        c.flags = 0;
-        if (before[i] == SIZE_MAX || after[i] == SIZE_MAX)
-            continue;
-        const Cell &a = cells[before[i]];
-        const Cell &b = cells[after[i]];
-        c.flags = a.flags & b.flags;
-        if (a.link && b.link && *a.link == *b.link)
-            c.link = a.link;
-    }
-
-    auto same_group = [](const Cell &a, const Cell &b) {
-        if (a.flags != b.flags || !same_link(a.link, b.link))
-            return false;
-        if (!a.mention || !b.mention)
-            return !a.mention && !b.mention;
-        return a.source == b.source && *a.mention == *b.mention;
-    };
-    static constexpr std::pair<std::uint8_t, char> MARKS[] = {
-        {F_BOLD, '*'}, {F_ITALIC, '_'}, {F_STRIKE, '~'}, {F_CODE, '`'}};
-    std::string out;
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;
-        while (j < n && same_group(resolved[i], resolved[j]))
-            ++j;
-        const Cell &g = resolved[i];
-        if (g.mention) {
-            out += '[';
-            for (std::size_t k = i; k < j; ++k)
-                if (resolved[k].bytes != "[" && resolved[k].bytes != "]")
-                    out += resolved[k].bytes;
-            out += "](mention:";
-            out += mention::encode_id(*g.mention);
-            out += ')';
-        } else {
-            for (const auto &[flag, mark] : MARKS)
-                if (g.flags & flag)
-                    out += mark;
-            if (g.link)
-                out += '[';
-            for (std::size_t k = i; k < j; ++k)
-                out += resolved[k].bytes;
-            if (g.link) {
-                out += "](";
-                out += *g.link;
-                out += ')';
-            }
-            for (std::size_t m = std::size(MARKS); m-- > 0;)
-                if (g.flags & MARKS[m].first)
-                    out += MARKS[m].second;
-        }
-        i = j;
-    }
+    runs.finish();
     return out;
 }
 

@@ -68,6 +68,11 @@ TEST(MarkupWrite, InlineCases) {
         {para({{"https://h/", linked("https://h/")}}), "https://h/"},
         {para({{"*_~`[]()<@:\\", plain}}), "*_~`[]()<@:\\"},
         {para({{"a\nb", bold()}}), "*a\nb*"},
+        // Whitespace between items takes what both neighbours share.
+        {para({{"a", bold()}, {" \t ", plain}, {"b", bold()}}), "*a \t b*"},
+        {para({{"a", linked("https://h/")}, {" ", bold()}, {"b", linked("https://h/")}}),
+         "[a b](https://h/)"},
+        {para({{" ", bold()}, {"a", bold()}, {" ", bold()}}), " *a* "},
         // Two mentions of one person from two items stay two.
         {para({{"@A", linked("#rt-mention-1")}, {"@A", linked("#rt-mention-1", bold())}}),
          "[@A](mention:1)[@A](mention:1)"},

@@ -236,9 +236,12 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
         return (p.top <= n.bottom && p.top + p.height >= n.top) ||
                std::find(n.paths.begin(), n.paths.end(), p.path) != n.paths.end();
     };
+    std::optional<std::pair<float, float>> span;
+    if (pass.near)
+        span = std::pair{pass.near->top, pass.near->bottom};
     for (std::size_t i = 0; i < paras.size(); ++i)
         if (shaped_now(i))
-            shape_para(paras[i], &pass.previous.shaped, pass.cache, doc, spelling, ts);
+            shape_para(paras[i], &pass.previous.shaped, pass.cache, doc, spelling, ts, span);
     out.paras = std::move(pass.paras);
     out.cells = std::move(pass.cells);
     out.cache = std::move(pass.cache);

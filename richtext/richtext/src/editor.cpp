@@ -26,9 +26,11 @@ namespace richtext {
 
 namespace {
 
-// A document of this many paragraphs or more, let go, leaves enough freed
-// memory behind to hand back to the system.
+// A document of this many paragraphs or more, or a layout this tall (some
+// four thousand lines: a long line pasted is one paragraph), let go, leaves
+// enough freed memory behind to hand back to the system.
 constexpr std::size_t kManyParagraphs = 4096;
+constexpr float kTallLayout = 4096 * 20;
 
 // Hands the freed pages of the heap back to the system: the C heap keeps
 // what lies below memory still in use, so a long text let go would stay
@@ -135,10 +137,11 @@ void RichText::reset(Cx &cx) {
     // chat left) would keep it as long as it lives, for a long text several
     // times the text's size.
     const std::size_t dropped = layout ? layout->paras.size() : 0;
+    const float tall = layout ? layout->height : 0;
     layout.reset();
     layout_cache = {};
     misspelled = {};
-    if (dropped >= kManyParagraphs)
+    if (dropped >= kManyParagraphs || tall >= kTallLayout)
         give_back_freed_pages();
     reveal_caret = true;
     cx.emit(RichTextEvent{RichTextEvent::Changed, {}, {}});
@@ -326,14 +329,24 @@ void RichText::shape_view(float top, float bottom, gui::TextSystem &ts) {
     for (auto &p : layout->paras)
         if (p.top <= to && p.top + p.height >= from)
             layout::shape_para(p, nullptr, layout_cache, model.session().document, misspelled,
-                               ts);
+                               ts, std::pair{from, to});
 }
 
 layout::CaretPoint RichText::caret_of(const Pos &pos, gui::TextSystem &ts) {
     if (layout && !layout->paras.empty()) {
         auto i = layout::para_of(layout->paras, pos).value_or(layout->paras.size() - 1);
-        layout::shape_para(layout->paras[i], nullptr, layout_cache,
-                           model.session().document, misspelled, ts);
+        // In a paragraph of many rows, the row that holds the caret: found
+        // once the paragraph is laid out (one kept by its measures is laid
+        // out again first).
+        auto &p = layout->paras[i];
+        auto shape = [&](std::pair<float, float> span) {
+            layout::shape_para(p, nullptr, layout_cache, model.session().document, misspelled,
+                               ts, span);
+        };
+        if (!p.rows)
+            shape({p.top, p.top});
+        if (auto span = layout::row_span(layout->paras, pos))
+            shape(*span);
         return layout::caret_point(layout->paras, pos);
     }
     return layout::caret_point({}, pos);
@@ -344,7 +357,7 @@ Pos RichText::pos_at(float x, float y, gui::TextSystem &ts) {
         return layout::pos_at_point({}, x, y);
     if (auto i = layout::para_at_point(layout->paras, x, y))
         layout::shape_para(layout->paras[*i], nullptr, layout_cache,
-                           model.session().document, misspelled, ts);
+                           model.session().document, misspelled, ts, std::pair{y, y});
     return layout::pos_at_point(layout->paras, x, y);
 }
 

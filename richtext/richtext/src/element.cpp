@@ -197,6 +197,11 @@ void TextElement::prepaint(gui::Bounds b, gui::Window &window, gui::App &app) {
                 for (const auto &row : *p.rows) {
                     if (row.end < s0 || row.start > e0)
                         continue;
+                    // Rows out of sight draw nothing (a long line selected
+                    // whole has tens of thousands).
+                    if (p.top + row.y + row.height < state_.shown_top ||
+                        p.top + row.y > state_.shown_bottom)
+                        continue;
                     if (s0 != e0 && row.end > row.start && row.end == s0)
                         continue;
                     float x0 = row.start > s0 ? row.x
@@ -293,13 +298,18 @@ void TextElement::paint(gui::Bounds b, gui::Window &window, gui::App &app) {
                                   {b.origin.x + p.label_x, top + r0.y + r0.baseline - p.label->ascent},
                                   p.label->ascent + p.label->descent);
             }
-            for (const auto &row : *p.rows)
+            for (const auto &row : *p.rows) {
+                // Only the rows in sight: a long line has tens of thousands.
+                if (p.top + row.y + row.height < state_.shown_top ||
+                    p.top + row.y > state_.shown_bottom)
+                    continue;
                 for (const auto &frag : row.frags)
                     if (const auto *tf = std::get_if<rows::TextFrag>(&frag); tf && tf->line)
                         window.paint_line(tf->line,
                                           {b.origin.x + p.text_x + row.x + tf->x,
                                            top + row.y + row.baseline - tf->ascent},
                                           tf->ascent + tf->descent);
+            }
         }
     }
     for (const auto &[r, image] : state_.pictures) {

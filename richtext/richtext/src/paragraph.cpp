@@ -350,9 +350,10 @@ Cached build_entry(const Pass &pass, const Paragraph &p, const Metrics &m, float
     float a0 = space_line->ascent, d0 = space_line->descent;
     rows::RowInput in{shown->text, runs, pictures, W, m.px, m.rule, m.align, a0, d0};
     in.shaping = shaping;
+    in.lines_kept = false;
     Cached entry;
     entry.shown = std::move(shown);
-    entry.rows = std::make_shared<const Rows>(rows::without_text(rows::build_rows(in, ts)));
+    entry.rows = std::make_shared<const Rows>(rows::build_rows(in, ts));
     if (!styles)
         styles = std::make_shared<RunStyles>();
     entry.runs = std::make_shared<const KeptRuns>(runs, styles);
@@ -592,8 +593,43 @@ void lay_out_again(ParaLayout &para, Cache &cache, const scribola_doc::Document 
 
 } // namespace
 
+namespace {
+
+// Rows kept shaped on either side of those asked for, so that scrolling a
+// little or moving the caret a line reuses them.
+constexpr std::size_t kRowsShapedNear = 128;
+
+struct RowSpan {
+    std::size_t first = 0, last = 0; // rows [first, last)
+    bool whole = true;
+};
+
+// The rows of a paragraph reaching into a span of content coordinates, or
+// all of them for a paragraph of few rows or when no span is given.
+RowSpan rows_in(const ParaLayout &para, const Rows &rows,
+                std::optional<std::pair<float, float>> span) {
+    if (!span || rows.size() <= kRowsShapedWhole)
+        return {0, rows.size(), true};
+    const float top = span->first - para.top, bottom = span->second - para.top;
+    auto first = std::partition_point(rows.begin(), rows.end(),
+                                      [&](const rows::Row &r) { return r.y + r.height < top; });
+    auto last = std::partition_point(first, rows.end(),
+                                     [&](const rows::Row &r) { return r.y <= bottom; });
+    return {std::size_t(first - rows.begin()), std::size_t(last - rows.begin()), false};
+}
+
+bool shaped_in(const Rows &rows, const RowSpan &want) {
+    for (std::size_t i = want.first; i < want.last; ++i)
+        if (rows::lacks_text(rows[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void shape_para(ParaLayout &para, Shaped *from, Cache &cache, const scribola_doc::Document &doc,
-                const Spelling &spelling, gui::TextSystem &ts) {
+                const Spelling &spelling, gui::TextSystem &ts,
+                std::optional<std::pair<float, float>> span) {
     Shaped &into = cache.shaped;
     if (!para.rows)
         lay_out_again(para, cache, doc, spelling, ts);
@@ -602,23 +638,37 @@ void shape_para(ParaLayout &para, Shaped *from, Cache &cache, const scribola_doc
         para.label = ts.shape_line(l.text, l.size, {l.run});
         para.label_x = std::max(para.left, para.text_x - 6 - para.label->width);
     }
-    if (!needs_shaping(para) || !para.shown || !para.runs)
+    if (!para.shown || !para.runs || !para.measured)
+        return;
+    const RowSpan want = rows_in(para, *para.measured, span);
+    if (para.rows && shaped_in(*para.rows, want))
         return;
     const Rows *key = para.measured.get();
-    if (auto it = into.find(key); it != into.end()) {
-        para.rows = it->second.shaped;
+    auto found = into.find(key);
+    if (found == into.end() && from)
+        if (auto it = from->find(key); it != from->end()) {
+            found = into.emplace(key, std::move(it->second)).first;
+            from->erase(it);
+        }
+    if (found != into.end() && shaped_in(*found->second.shaped, want)) {
+        para.rows = found->second.shaped;
         return;
     }
-    if (from)
-        if (auto it = from->find(key); it != from->end()) {
-            para.rows = it->second.shaped;
-            into.emplace(key, std::move(it->second));
-            from->erase(it);
-            return;
-        }
-    auto shaped = std::make_shared<const Rows>(
-        rows::with_text(*para.measured, para.shown->text, para.runs->runs(), ts));
-    into.emplace(key, ShapedRows{para.measured, shaped});
+    // Rows shaped before and still near stay shaped; the others are let go,
+    // so that a paragraph of many rows keeps a bounded number shaped.
+    const Rows &base = found != into.end() ? *found->second.shaped : *para.measured;
+    auto shaped = std::make_shared<Rows>(
+        rows::with_text(base, para.shown->text, para.runs->runs(), ts, want.first, want.last));
+    if (!want.whole) {
+        const std::size_t keep_from = want.first > kRowsShapedNear ? want.first - kRowsShapedNear : 0;
+        const std::size_t keep_to = want.last + kRowsShapedNear;
+        for (std::size_t i = 0; i < shaped->size(); ++i)
+            if (i < keep_from || i >= keep_to)
+                for (rows::Frag &f : (*shaped)[i].frags)
+                    if (auto *t = std::get_if<rows::TextFrag>(&f))
+                        t->line.reset();
+    }
+    into.insert_or_assign(key, ShapedRows{para.measured, shaped});
     para.rows = std::move(shaped);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <functional>
 
 #include "core_base/text.hpp"
 
@@ -40,14 +41,67 @@ bool greater(float a, float b) {
     return std::strong_order(a, b) > 0;
 }
 
-struct Placement {
-    std::size_t item = 0;
-    float x = 0;
-    std::size_t start = 0, end = 0;
-};
-struct Line {
-    std::vector<Placement> places;
-    std::size_t start = 0, end = 0;
+// A paragraph's text shaped past this many bytes in one go costs the shaper
+// tens of bytes a character at once: a long stretch is shaped a piece of
+// about this size at a time (cut where a word starts), and its pieces are let
+// go as row building moves on. A stretch up to this size is one piece, shaped
+// whole as ever.
+constexpr std::size_t kPieceBytes = 16 * 1024;
+// The text of rows shaped through the text system's caches, where shaping
+// the paragraph for the view finds them: past it a paragraph's rows are
+// only measured, since the view shows a few of them and the caches would
+// hold the shaping of all of them for as long as the frame.
+constexpr std::size_t kKeptRowBytes = 64 * 1024;
+// Measured lines that share their shaped items: past it they start afresh,
+// so that a long paragraph away from the view holds no more than this many
+// lines' items at a time.
+constexpr std::size_t kSharedLines = 256;
+// The shaped pieces of a long stretch held at a time.
+constexpr std::size_t kLivePieces = 2;
+
+// A character that joins the one before it (a combining mark, a joiner, a
+// variation selector, a skin tone), so that a stretch is not cut before it.
+bool joins_previous(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0000 && c <= 0xE01EF);
+}
+
+// What row building shapes with: the text system and how. A measured
+// paragraph's lines share their items (its stretches and its rows' pieces of
+// them), a bounded number of lines at a time.
+class Shaper {
+  public:
+    Shaper(gui::TextSystem &system, Shaping how) : ts_(system), shaping_(how) {}
+
+    std::shared_ptr<const gui::ShapedLine> operator()(std::string_view text, float size,
+                                                      const std::vector<gui::TextRun> &runs) {
+        if (shaping_ == Shaping::Kept && kept_bytes_ < kKeptRowBytes) {
+            kept_bytes_ += text.size();
+            return ts_.shape_line(text, size, runs);
+        }
+        if (!shared_ || shared_lines_ >= kSharedLines) {
+            shared_.reset();
+            shared_.emplace();
+            shared_lines_ = 0;
+        }
+        ++shared_lines_;
+        return ts_.measure_line(text, size, runs, &*shared_);
+    }
+
+    // A piece of a long stretch, only measured and shared with nothing.
+    std::shared_ptr<const gui::ShapedLine> piece(std::string_view text, float size,
+                                                 const std::vector<gui::TextRun> &runs) {
+        return ts_.measure_line(text, size, runs);
+    }
+
+  private:
+    gui::TextSystem &ts_;
+    Shaping shaping_;
+    std::size_t kept_bytes_ = 0;
+    std::optional<gui::ShapedItems> shared_;
+    std::size_t shared_lines_ = 0;
 };
 
 bool indices_ascend(const gui::ShapedLine &line) {
@@ -64,29 +118,203 @@ float x_for_ascending(const gui::ShapedLine &line, std::size_t i) {
     return it == line.glyphs.end() ? line.width : it->position.x;
 }
 
+// A stretch of the shown text shaped at one font size, as one line or, when
+// long, as pieces laid end to end: a piece is shaped when first measured and
+// let go when others have been shaped since, and its width and place are
+// kept.
+struct Seg {
+    struct Piece {
+        std::size_t start = 0, end = 0;
+        double x = 0;      // of its start, from the stretch's start
+        float width = 0;
+        bool placed = false; // x and width known
+        bool ascending = true;
+        std::shared_ptr<const gui::ShapedLine> line;
+    };
+    std::size_t start = 0, end = 0;
+    float size = 16;
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> live{}; // the pieces with their lines, oldest first
+
+    // The x of shown offset o in [start, end], from the stretch's start.
+    double x(std::size_t o, std::string_view shown, const std::vector<SizedRun> &runs,
+             Shaper &shape) {
+        const std::size_t k = piece_of(o);
+        const Piece &p = shaped(k, shown, runs, shape);
+        const float in = p.ascending ? x_for_ascending(*p.line, o - p.start)
+                                     : x_for(*p.line, o - p.start);
+        return p.x + double(in);
+    }
+
+    // The offset from the stretch's start nearest to x (see closest_index).
+    std::size_t closest(double x, std::string_view shown, const std::vector<SizedRun> &runs,
+                        Shaper &shape) {
+        std::size_t k = 0;
+        while (k + 1 < pieces.size() && x >= placed(k + 1, shown, runs, shape).x)
+            ++k;
+        const Piece &p = shaped(k, shown, runs, shape);
+        const std::size_t in = closest_index(*p.line, float(x - p.x));
+        return p.start - start + std::min(in, p.end - p.start);
+    }
+
+  private:
+    std::size_t piece_of(std::size_t o) const {
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), o,
+                                   [](std::size_t v, const Piece &p) { return v < p.end; });
+        return it == pieces.end() ? pieces.size() - 1 : std::size_t(it - pieces.begin());
+    }
+
+    // Piece k with its place known: the pieces before it are measured first.
+    const Piece &placed(std::size_t k, std::string_view shown, const std::vector<SizedRun> &runs,
+                        Shaper &shape) {
+        if (!pieces[k].placed)
+            (void)shaped(k, shown, runs, shape);
+        return pieces[k];
+    }
+
+    const Piece &shaped(std::size_t k, std::string_view shown, const std::vector<SizedRun> &runs,
+                        Shaper &shape) {
+        if (k > 0 && !pieces[k - 1].placed)
+            (void)placed(k - 1, shown, runs, shape);
+        Piece &p = pieces[k];
+        if (p.line)
+            return p;
+        const std::string_view text = shown.substr(p.start, p.end - p.start);
+        const auto in = runs_in(runs, p.start, p.end);
+        p.line = pieces.size() == 1 ? shape(text, size, in) : shape.piece(text, size, in);
+        p.ascending = indices_ascend(*p.line);
+        p.width = p.line->width;
+        p.x = k == 0 ? 0 : pieces[k - 1].x + double(pieces[k - 1].width);
+        p.placed = true;
+        live.push_back(k);
+        while (live.size() > kLivePieces) {
+            pieces[live.front()].line.reset();
+            live.erase(live.begin());
+        }
+        return p;
+    }
+};
+
+struct Word {
+    std::size_t start = 0, end = 0; // end includes the trailing white space
+    std::size_t seg = 0;            // index of the segment holding the word
+    std::size_t trim_end = 0;       // end without the trailing white space
+};
+struct PictureItem {
+    std::size_t picture = 0; // index into the paragraph's pictures
+    std::size_t offset = 0;  // of its U+FFFC (3 bytes)
+    float w = 0, h = 0;
+};
+struct Break {
+    std::size_t offset = 0; // of its "\n"
+};
+// One unit of line breaking.
+using Item = std::variant<Word, PictureItem, Break>;
+
+struct Placement {
+    std::size_t item = 0;
+    float x = 0;
+    std::size_t start = 0, end = 0;
+};
+struct Line {
+    std::vector<Placement> places;
+    std::size_t start = 0, end = 0;
+};
+
+// A text fragment being gathered while a row's placements are walked.
+struct PendingFrag {
+    std::size_t seg = 0;
+    float x = 0;
+    std::size_t start = 0, end = 0;
+};
+
+// Closes the pending text fragment: shapes its text at its segment's size and
+// appends it with half the leading of that size above and below.
+void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
+               const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
+               const LineRule &rule, std::vector<Frag> &frags, Shaper &shape) {
+    if (!pending)
+        return;
+    PendingFrag p = *pending;
+    pending.reset();
+    float size = segs[p.seg].size;
+    auto line = shape(shown.substr(p.start, p.end - p.start), size, runs_in(runs, p.start, p.end));
+    float h = std::max(0.f, (line_height(rule, size) - line->ascent - line->descent) / 2);
+    frags.push_back(TextFrag{line, p.start, p.end, p.x, line->ascent + h, line->descent + h,
+                             line->width, size});
+}
+
+// Closes the open segment (when it starts before `offset`): cuts it into
+// pieces, appends it and its words. Its text is shaped as it is measured.
+void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
+                   const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
+                   std::vector<Item> &items) {
+    if (!open)
+        return;
+    std::size_t s = *open;
+    open.reset();
+    if (s >= offset)
+        return;
+    Seg sg;
+    sg.start = s;
+    sg.end = offset;
+    sg.size = size_at(runs, s);
+    std::size_t seg = segs.size();
+    std::size_t word_start = s, white_start = 0, piece_start = s;
+    bool in_white = false;
+    for (std::size_t q = s; q < offset;) {
+        auto d = ct::utf8_decode(shown, q);
+        bool white = ct::is_white_space(d.c);
+        const std::size_t taken = q - piece_start;
+        // Cut where a word starts, or in a long run of one kind between two
+        // characters that shape apart.
+        if (taken >= kPieceBytes &&
+            ((!white && in_white) || (taken >= 2 * kPieceBytes && !joins_previous(d.c)))) {
+            sg.pieces.push_back(Seg::Piece{piece_start, q, 0, 0, false, true, nullptr});
+            piece_start = q;
+        }
+        if (white && !in_white) {
+            in_white = true;
+            white_start = q;
+        } else if (!white && in_white) {
+            items.push_back(Word{word_start, q, seg, white_start});
+            word_start = q;
+            in_white = false;
+        }
+        q += std::max<std::size_t>(1, d.length);
+    }
+    sg.pieces.push_back(Seg::Piece{piece_start, offset, 0, 0, false, true, nullptr});
+    items.push_back(Word{word_start, offset, seg, in_white ? white_start : offset});
+    segs.push_back(std::move(sg));
+}
+
 struct Breaker {
     const RowInput &in;
-    const std::vector<Seg> &segs;
+    std::vector<Seg> &segs;
     const std::vector<Item> &items;
+    Shaper &shape;
+    // Takes each line once it is whole, and whether it is the last.
+    std::function<void(const Line &, bool)> emit;
     std::vector<bool> joined{};
-    std::vector<Line> lines{Line{}};
+    Line line{};
     float sum = 0;
-    std::vector<bool> ascending{}; // per segment
 
-    float x(const Word &w, std::size_t o) const {
-        const Seg &s = segs[w.seg];
-        return ascending[w.seg] ? x_for_ascending(*s.line, o - s.start)
-                                : x_for(*s.line, o - s.start);
+    float x(const Word &w, std::size_t o) { return float(segs[w.seg].x(o, in.shown, in.runs, shape)); }
+    // The width of [a, b) of a word, measured in one go.
+    float span(const Word &w, std::size_t a, std::size_t b) {
+        Seg &s = segs[w.seg];
+        return float(s.x(b, in.shown, in.runs, shape) - s.x(a, in.shown, in.runs, shape));
     }
     void new_line(std::size_t o) {
-        lines.push_back(Line{{}, o, o});
+        emit(line, false);
+        line = Line{{}, o, o};
         sum = 0;
     }
     void place(std::size_t i, std::size_t start, std::size_t end) {
-        lines.back().places.push_back({i, sum, start, end});
-        lines.back().end = end;
+        line.places.push_back({i, sum, start, end});
+        line.end = end;
     }
-    bool has_places() const { return !lines.back().places.empty(); }
+    bool has_places() const { return !line.places.empty(); }
 
     // A chain of words cut apart only by a change of font size moves as one.
     void keep_chain(std::size_t i, const Word &w) {
@@ -98,10 +326,10 @@ struct Breaker {
         float chain = 0;
         for (std::size_t j = i; j < k; ++j) {
             const auto &m = std::get<Word>(items[j]);
-            chain += x(m, m.end) - x(m, m.start);
+            chain += span(m, m.start, m.end);
         }
         const auto &last = std::get<Word>(items[k]);
-        chain += x(last, last.trim_end) - x(last, last.start);
+        chain += span(last, last.start, last.trim_end);
         if (greater(sum + chain, in.width) && !greater(chain, in.width) && has_places())
             new_line(w.start);
     }
@@ -109,15 +337,16 @@ struct Breaker {
     void word(std::size_t i, Word w) {
         keep_chain(i, w);
         for (;;) {
-            float vis = x(w, std::max(w.trim_end, w.start)) - x(w, w.start);
+            float vis = span(w, w.start, std::max(w.trim_end, w.start));
             if (!joined[i] && greater(sum + vis, in.width) && has_places()) {
                 new_line(w.start);
                 continue;
             }
             if (greater(vis, in.width) && w.start < w.trim_end) {
-                const Seg &s = segs[w.seg];
-                float target = x(w, w.start) + (in.width - sum);
-                std::size_t cut = std::min(s.start + closest_index(*s.line, target), in.shown.size());
+                Seg &s = segs[w.seg];
+                const double target = s.x(w.start, in.shown, in.runs, shape) + (in.width - sum);
+                std::size_t cut =
+                    std::min(s.start + s.closest(target, in.shown, in.runs, shape), in.shown.size());
                 while (cut > w.start && cut < in.shown.size() &&
                        core_base::text::utf8_continuation(in.shown[cut]))
                     --cut;
@@ -137,12 +366,10 @@ struct Breaker {
             break;
         }
         place(i, w.start, w.end);
-        sum += x(w, w.end) - x(w, w.start);
+        sum += span(w, w.start, w.end);
     }
 
     void run() {
-        for (const Seg &sg : segs)
-            ascending.push_back(indices_ascend(*sg.line));
         joined.assign(items.size(), false);
         for (std::size_t i = 1; i < items.size(); ++i) {
             const auto *a = std::get_if<Word>(&items[i - 1]);
@@ -159,11 +386,13 @@ struct Breaker {
                 sum += p->w;
             } else {
                 std::size_t at = std::get<Break>(items[i]).offset;
-                lines.back().end = at;
-                lines.push_back(Line{{}, at + 1, at + 1});
+                line.end = at;
+                emit(line, false);
+                line = Line{{}, at + 1, at + 1};
                 sum = 0;
             }
         }
+        emit(line, true);
     }
 };
 
@@ -198,7 +427,7 @@ bool frag_ends_white(const Frag &f) {
 }
 
 Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector<Item> &items,
-             const Line &line, bool last_line, float y, const Shaper &shape) {
+             const Line &line, bool last_line, float y, Shaper &shape) {
     float h_par = line_height(in.rule, in.size);
     float half = std::max(0.f, (h_par - in.ascent0 - in.descent0) / 2);
     bool justified = in.align == Align::Justify && !last_line &&
@@ -209,7 +438,8 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
     for (const Placement &pl : line.places) {
         if (const auto *p = std::get_if<PictureItem>(&items[pl.item])) {
             flush_row(pending, in.shown, in.runs, segs, in.rule, frags, shape);
-            frags.push_back(PictureFrag{p->name, p->w, p->h, pl.start, pl.end, pl.x});
+            frags.push_back(
+                PictureFrag{in.pictures[p->picture].name, p->w, p->h, pl.start, pl.end, pl.x});
             continue;
         }
         std::size_t seg = std::get<Word>(items[pl.item]).seg;
@@ -362,62 +592,8 @@ std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t
     return out;
 }
 
-std::shared_ptr<const gui::ShapedLine> Shaper::operator()(std::string_view text, float size,
-                                                          const std::vector<gui::TextRun> &runs) const {
-    return shaping == Shaping::Kept ? ts.shape_line(text, size, runs)
-                                    : ts.measure_line(text, size, runs, items);
-}
-
-void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
-                   const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-                   std::vector<Item> &items, const Shaper &shape) {
-    if (!open)
-        return;
-    std::size_t s = *open;
-    open.reset();
-    if (s >= offset)
-        return;
-    float size = size_at(runs, s);
-    segs.push_back({shape(shown.substr(s, offset - s), size, runs_in(runs, s, offset)), s, size});
-    std::size_t seg = segs.size() - 1;
-    std::size_t word_start = s, white_start = 0;
-    bool in_white = false;
-    for (std::size_t q = s; q < offset;) {
-        auto d = ct::utf8_decode(shown, q);
-        bool white = ct::is_white_space(d.c);
-        if (white && !in_white) {
-            in_white = true;
-            white_start = q;
-        } else if (!white && in_white) {
-            items.push_back(Word{word_start, q, seg, white_start});
-            word_start = q;
-            in_white = false;
-        }
-        q += std::max<std::size_t>(1, d.length);
-    }
-    items.push_back(Word{word_start, offset, seg, in_white ? white_start : offset});
-}
-
-void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
-               const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-               const LineRule &rule, std::vector<Frag> &frags, const Shaper &shape) {
-    if (!pending)
-        return;
-    PendingFrag p = *pending;
-    pending.reset();
-    float size = segs[p.seg].size;
-    auto line = shape(shown.substr(p.start, p.end - p.start), size, runs_in(runs, p.start, p.end));
-    float h = std::max(0.f, (line_height(rule, size) - line->ascent - line->descent) / 2);
-    frags.push_back(TextFrag{line, p.start, p.end, p.x, line->ascent + h, line->descent + h,
-                             line->width, size});
-}
-
 std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
-    // A measured paragraph's lines share their items while its rows are built.
-    std::optional<gui::ShapedItems> shared;
-    if (in.shaping == Shaping::Measured)
-        shared.emplace();
-    const Shaper shape(ts, in.shaping, shared ? &*shared : nullptr);
+    Shaper shape(ts, in.shaping);
     std::vector<Seg> segs;
     std::vector<Item> items;
     std::optional<std::size_t> open;
@@ -437,34 +613,38 @@ std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
         auto d = ct::utf8_decode(in.shown, p);
         std::size_t len = std::max<std::size_t>(1, d.length);
         if (pic < in.pictures.size() && in.pictures[pic].offset == p) {
-            flush_segment(open, p, in.shown, in.runs, segs, items, shape);
+            flush_segment(open, p, in.shown, in.runs, segs, items);
             const Picture &pc = in.pictures[pic];
-            items.push_back(PictureItem{pc.name, pc.offset, pc.w, pc.h});
+            items.push_back(PictureItem{pic, pc.offset, pc.w, pc.h});
         } else if (d.c == '\n') {
-            flush_segment(open, p, in.shown, in.runs, segs, items, shape);
+            flush_segment(open, p, in.shown, in.runs, segs, items);
             items.push_back(Break{p});
         } else if (!open) {
             open = p;
             open_size = size_here(p);
         } else if (float here = size_here(p); here != open_size) {
-            flush_segment(open, p, in.shown, in.runs, segs, items, shape);
+            flush_segment(open, p, in.shown, in.runs, segs, items);
             open = p;
             open_size = here;
         }
         p += len;
     }
-    flush_segment(open, in.shown.size(), in.shown, in.runs, segs, items, shape);
+    flush_segment(open, in.shown.size(), in.shown, in.runs, segs, items);
 
-    Breaker br{in, segs, items};
-    br.run();
-
+    // Each line becomes its row as soon as it is whole, so that no more than
+    // a row's placements wait at a time.
     std::vector<Row> rows;
-    rows.reserve(br.lines.size());
     float y = 0;
-    for (std::size_t li = 0; li < br.lines.size(); ++li) {
-        rows.push_back(assemble(in, segs, items, br.lines[li], li + 1 == br.lines.size(), y, shape));
-        y += rows.back().height;
-    }
+    Breaker br{in, segs, items, shape, [&](const Line &line, bool last) {
+                   rows.push_back(assemble(in, segs, items, line, last, y, shape));
+                   if (!in.lines_kept)
+                       for (Frag &f : rows.back().frags)
+                           if (auto *t = std::get_if<TextFrag>(&f))
+                               t->line.reset();
+                   y += rows.back().height;
+               }};
+    br.run();
+    rows.shrink_to_fit();
     return rows;
 }
 
@@ -533,14 +713,6 @@ Row::Caret Row::caret_at(std::size_t s, float ascent0, float height0) const {
             t.line->ascent + t.line->descent};
 }
 
-std::vector<Row> without_text(std::vector<Row> rows) {
-    for (Row &row : rows)
-        for (Frag &f : row.frags)
-            if (auto *t = std::get_if<TextFrag>(&f))
-                t->line.reset();
-    return rows;
-}
-
 bool lacks_text(const Row &row) {
     return std::any_of(row.frags.begin(), row.frags.end(), [](const Frag &f) {
         const auto *t = std::get_if<TextFrag>(&f);
@@ -549,10 +721,11 @@ bool lacks_text(const Row &row) {
 }
 
 std::vector<Row> with_text(const std::vector<Row> &rows, std::string_view shown,
-                           const std::vector<SizedRun> &runs, gui::TextSystem &ts) {
+                           const std::vector<SizedRun> &runs, gui::TextSystem &ts,
+                           std::size_t first, std::size_t last) {
     std::vector<Row> out = rows;
-    for (Row &row : out)
-        for (Frag &f : row.frags)
+    for (std::size_t i = first; i < std::min(last, out.size()); ++i)
+        for (Frag &f : out[i].frags)
             if (auto *t = std::get_if<TextFrag>(&f); t && !t->line)
                 t->line = ts.shape_line(shown.substr(t->start, t->end - t->start), t->size,
                                         runs_in(runs, t->start, t->end));

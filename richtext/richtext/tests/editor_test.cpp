@@ -702,6 +702,36 @@ TEST(Editor, LayoutPassLeavesOutTheMarkAtAFocusedCaret) {
 
 namespace {
 
+// The editor's document laid out with every paragraph and row shaped, for
+// reference.
+richtext::layout::Result shaped_whole(Editor &e) {
+    auto &rt = e.rt();
+    return richtext::layout::layout_document(
+        rt.model.session().document, rt.bounds->w,
+        richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
+        e.t.app().text_system());
+}
+
+// From the caret at `from` (as the reference puts it), a line up and a click
+// in the middle of the editor land where the reference puts them; the
+// position clicked.
+richtext::Pos moves_as_in(Editor &e, const richtext::layout::Result &all,
+                          const richtext::layout::CaretPoint &from) {
+    e.w->keystrokes("up");
+    EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, from.x, from.y - 1));
+    const auto b = e.box();
+    const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
+    const auto pt = e.rt().editor_point(at);
+    const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
+    e.w->click(at);
+    EXPECT_EQ(e.sel().focus, expected);
+    return expected;
+}
+
+} // namespace
+
+namespace {
+
 // A long text keeps shaped only what is near the view: the rest is measured
 // alone, so the editor is as tall and every row lies where it would, and a
 // paragraph is shaped once the view comes near it. The caret, a line up and
@@ -721,12 +751,8 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
         e.update([&](RichText &rt, auto &cx) { rt.insert_html(html, cx); });
         e.w->keystrokes("ctrl-home");
         e.redraw();
-        // Every paragraph shaped, for reference.
         auto &rt = e.rt();
-        const auto all = richtext::layout::layout_document(
-            rt.model.session().document, rt.bounds->w,
-            richtext::element::editor_look(e.w->window(), e.t.app(), 14), {}, rt.misspelled, {},
-            e.t.app().text_system());
+        const auto all = shaped_whole(e);
         auto shaped = [&](std::size_t i) { return !needs_shaping(rt.layout->paras.at(i)); };
         ASSERT_EQ(rt.layout->paras.size(), all.paras.size());
         EXPECT_EQ(rt.layout->height, all.height);
@@ -773,16 +799,67 @@ TEST(Editor, OnlyParagraphsNearTheViewKeepTheirShapedText) {
         EXPECT_FALSE(rt.layout->paras[3].rows) << "the top keeps its measures alone again";
         EXPECT_LT(rt.layout_cache.shaped.size(), 100u);
 
-        e.w->keystrokes("up");
-        EXPECT_EQ(e.sel().focus, richtext::layout::pos_at_point(all.paras, want.x, want.y - 1));
-        const auto b = e.box();
-        const gui::Point at{b.origin.x + 40, b.origin.y + b.size.height / 2};
-        const auto pt = rt.editor_point(at);
-        const auto expected = richtext::layout::pos_at_point(all.paras, pt.x, pt.y);
-        e.w->click(at);
-        EXPECT_EQ(e.sel().focus, expected);
-        EXPECT_GT(expected.path.ix.front(), 380u);
+        EXPECT_GT(moves_as_in(e, all, want).path.ix.front(), 380u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// One paragraph of thousands of rows (a long line pasted) keeps shaped only
+// its rows near the view, yet every row lies where it would, and the caret,
+// a line up and a click land where a layout with every row shaped puts them.
+TEST(Editor, ALongParagraphKeepsShapedOnlyItsRowsNearTheView) {
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+        text += "slovo" + std::to_string(i % 97) + " ";
+    Editor e([&](RichText &rt) {
+        rt.max_height = 200;
+        rt.spell_check = false;
+    });
+    e.update([&](RichText &rt, auto &cx) { rt.insert_text(text, cx); });
+    e.w->keystrokes("ctrl-home");
+    e.redraw();
+    auto &rt = e.rt();
+    const auto all = shaped_whole(e);
+    ASSERT_EQ(rt.layout->paras.size(), 1u);
+    auto shaped_rows = [&] {
+        std::vector<std::size_t> out;
+        const auto &rows = *rt.layout->paras[0].rows;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!richtext::rows::lacks_text(rows[i]))
+                out.push_back(i);
+        return out;
+    };
+    const auto &want = *all.paras[0].rows;
+    ASSERT_GT(want.size(), 2 * richtext::layout::kRowsShapedWhole);
+    EXPECT_EQ(rt.layout->height, all.height);
+    const auto &rows = *rt.layout->paras[0].rows;
+    ASSERT_EQ(rows.size(), want.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].start, want[r].start) << r;
+        ASSERT_EQ(rows[r].y, want[r].y) << r;
+        ASSERT_EQ(rows[r].width, want[r].width) << r;
+    }
+    auto top = shaped_rows();
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), 0u);
+    EXPECT_LT(top.back(), 400u);
+
+    e.w->keystrokes("ctrl-end");
+    e.redraw();
+    const auto end = e.sel().focus;
+    const auto c = richtext::layout::caret_point(rt.layout->paras, end),
+               at_end = richtext::layout::caret_point(all.paras, end);
+    EXPECT_EQ(c.x, at_end.x);
+    EXPECT_EQ(c.y, at_end.y);
+    auto bottom = shaped_rows();
+    ASSERT_FALSE(bottom.empty());
+    EXPECT_EQ(bottom.back(), rows.size() - 1);
+    EXPECT_GT(bottom.front(), rows.size() - 400) << "the rows at the top are let go";
+
+    (void)moves_as_in(e, all, at_end);
 }
 
 } // namespace

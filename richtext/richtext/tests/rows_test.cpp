@@ -98,6 +98,52 @@ TEST(Rows, LongWordIsCutOnCharacterBoundaries) {
     EXPECT_EQ(narrow.texts(), (std::vector<std::string>{"č", "č", "č"}));
 }
 
+// A paragraph far longer than any message (a log pasted as one line) is
+// measured a stretch at a time: it breaks where the same text breaks when
+// short, on either side of where the stretches meet, and a word longer than
+// a stretch is still cut row by row on character boundaries.
+TEST(Rows, ALongParagraphBreaksAsAShortOneDoes) {
+    std::string text;
+    for (int i = 0; text.size() < 60'000; ++i)
+        text += std::string("slovo") + std::string(std::size_t(i % 7), 'a') + " ";
+    const std::size_t words_end = text.size();
+    for (int i = 0; i < 25'000; ++i)
+        text += "č";
+    const float W = 300;
+    const auto b = build(text, W);
+    std::size_t at = 0;
+    for (const Row &r : b.rows) {
+        ASSERT_EQ(r.start, at);
+        at = r.end;
+    }
+    ASSERT_EQ(at, text.size());
+    // The rows from one start on, built again from a short paragraph that
+    // starts there: at the start, and across each place where two stretches
+    // of the long one meet (a little past 16, 32 and 48 kB).
+    for (const std::size_t from : {std::size_t(0), std::size_t(15'000), std::size_t(31'500),
+                                   std::size_t(48'000)}) {
+        std::size_t k = 0;
+        while (b.rows[k].start < from)
+            ++k;
+        const std::size_t start = b.rows[k].start;
+        const std::size_t end = text.rfind(' ', start + 4000) + 1;
+        const auto short_one = build(text.substr(start, end - start), W);
+        ASSERT_GT(short_one.rows.size(), 10u);
+        for (std::size_t j = 0; j + 1 < short_one.rows.size(); ++j) {
+            const Row &a = b.rows[k + j], &want = short_one.rows[j];
+            ASSERT_EQ(a.start, start + want.start) << from << " row " << j;
+            ASSERT_EQ(a.end, start + want.end) << from << " row " << j;
+            EXPECT_EQ(a.width, want.width) << from << " row " << j;
+        }
+    }
+    for (const Row &r : b.rows) {
+        if (r.start < words_end)
+            continue;
+        EXPECT_TRUE(on_boundary(text, r.start) && on_boundary(text, r.end));
+        EXPECT_LE(r.width, W + width_of("č", 16) / 2);
+    }
+}
+
 TEST(Rows, WordsJoinedByASizeChangeMoveTogether) {
     std::string text = "x aaaaBBBB";
     Opts o;
@@ -266,27 +312,15 @@ TEST(Rows, RunsSegmentsAndWords) {
     EXPECT_EQ(size_at(runs, 99), 20) << "past the runs: the last run's size";
     EXPECT_EQ(size_at({}, 0), 16);
 
-    struct Case {
-        std::string text;
-        std::vector<std::array<std::size_t, 3>> words; // start, end, trim_end
-    };
-    for (const Case &c : std::vector<Case>{{"a  b", {{{0, 3, 1}}, {{3, 4, 4}}}},
-                                           {"ab  ", {{{0, 4, 2}}}},
-                                           {"  ab", {{{0, 2, 0}}, {{2, 4, 4}}}},
-                                           {"a\u00A0b", {{{0, 3, 1}}, {{3, 4, 4}}}}}) {
-        std::vector<SizedRun> r{{plain_run(c.text.size()), 16}};
-        std::vector<Seg> segs;
-        std::vector<Item> items;
-        std::optional<std::size_t> open = 0;
-        flush_segment(open, c.text.size(), c.text, r, segs, items, rtl::ts());
-        EXPECT_FALSE(open);
-        ASSERT_EQ(items.size(), c.words.size()) << c.text;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto &w = std::get<Word>(items[i]);
-            EXPECT_EQ((std::array<std::size_t, 3>{w.start, w.end, w.trim_end}), c.words[i])
-                << c.text << " word " << i;
-        }
-    }
+    // Words end after their trailing white space (a no-break space too):
+    // a row too narrow for two words holds one each.
+    const float narrow = width_of("ab", 16) + 1;
+    for (const auto &[text, want] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"a  b", {"a  ", "b"}},
+             {"ab  ", {"ab  "}},
+             {"  ab", {"  ", "ab"}},
+             {"a\u00A0b", {"a\u00A0", "b"}}})
+        EXPECT_EQ(build(text, narrow).texts(), want) << text;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // reply left behind is kept and sent, and the draft saving sends only what
 // changed; in the headless harness without workers.
 #include "main_window_harness.hpp"
+#include "richtext/editor.hpp"
 #include "test_peer/rows.hpp"
 
 namespace {
@@ -182,6 +183,58 @@ TEST(Drafts, ThreadsAskedForInARowKeepEachOnesDraft) {
     o.reply(net::Reply::Thread{conversation(14, 7)});
     EXPECT_EQ(drafts_sent(o.drain()), (Sent{{13, "třetí!"}}));
     EXPECT_EQ(shown(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A chat whose draft on the server is one long paragraph (a text pasted
+// without line breaks): the composer measures every row, so that it scrolls
+// as far as the text goes, but keeps shaped only the rows near what it
+// shows; leaving the chat lets go of its layout.
+TEST(Drafts, ALongDraftKeepsShapedOnlyTheRowsNearTheView) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto& cx) {
+        s.nav.pane = {PaneKind::Space, 9};
+        s.load_conversation(9);
+        cx.notify();
+    });
+    o.draw();
+    net::Chat page;
+    page.space = 9;
+    page.thread = 90;
+    for (int i = 0; i < 25'000; ++i)
+        page.draft += "Koncept ";
+    o.reply(net::Reply::Chat{page, false});
+    o.draw();
+    o.draw();
+    const auto composer = o.s().composer(ComposerSlot::Thread);
+    {
+        const richtext::RichText& rt = composer.read(o.t.app());
+        ASSERT_TRUE(rt.layout);
+        ASSERT_EQ(rt.layout->paras.size(), 1u);
+        const auto& rows = *rt.layout->paras[0].rows;
+        std::size_t shaped = 0, placed = 0;
+        for (const auto& row : rows) {
+            shaped += richtext::rows::lacks_text(row) ? 0 : 1;
+            placed += row.end - row.start;
+        }
+        EXPECT_EQ(placed, page.draft.size()) << "every row is measured";
+        ASSERT_GT(rows.size(), 1000u);
+        EXPECT_LT(shaped, 2 * richtext::layout::kRowsShapedWhole / 3)
+            << "of " << rows.size() << " rows";
+    }
+    o.edit([](Sevo& s, auto& cx) {
+        s.nav.pane = {PaneKind::Space, 8};
+        s.load_conversation(8);
+        cx.notify();
+    });
+    o.draw();
+    const richtext::RichText& rt = composer.read(o.t.app());
+    EXPECT_FALSE(rt.layout);
+    EXPECT_TRUE(rt.layout_cache.empty() && rt.layout_cache.shaped.empty());
 }
 
 } // namespace

@@ -375,7 +375,7 @@ TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: zpr\uFFFDva.pdf");
     // A download outside the downloads folder is not opened.
     o.reply(net::Reply::Downloaded{o.config.file("spust.desktop", "[Desktop Entry]")});
-    EXPECT_TRUE(o.t.platform().opened_urls.empty());
+    EXPECT_TRUE(o.t.platform().opened_files.empty());
 }
 
 // A finished download says where it went; without a downloads folder it

@@ -376,23 +376,24 @@ TEST(Downloads, OnlyPlainFilesInsideTheFolderOpen) {
         return p;
     };
     fs::create_symlink(make(dir.path() / "outside.pdf", "%PDF"), downloads / "link.pdf");
+    using enum DownloadOpening;
     struct Case {
         fs::path file;
-        bool opens;
+        DownloadOpening opens;
     } cases[] = {
-        {make(downloads / "zprava.pdf", "%PDF"), true},
-        {make(downloads / "spust.desktop", "[Desktop Entry]"), false},
-        {make(downloads / "skript.sh", "echo"), false},
-        {make(downloads / "bez-pripony", "#!/bin/sh\n"), false},
-        {make(downloads / "program", "\x7f" "ELF", true), false},
-        {downloads / "link.pdf", false},
-        {dir.path() / "outside.pdf", false},
-        {downloads, false},
-        {downloads / "chybi.pdf", false},
+        {make(downloads / "zprava.pdf", "%PDF"), Opens},
+        {make(downloads / "spust.desktop", "[Desktop Entry]"), RunsCode},
+        {make(downloads / "skript.sh", "echo"), RunsCode},
+        {make(downloads / "bez-pripony", "#!/bin/sh\n"), RunsCode},
+        {make(downloads / "program", "\x7f" "ELF", true), RunsCode},
+        {downloads / "link.pdf", Elsewhere},
+        {dir.path() / "outside.pdf", Elsewhere},
+        {downloads, Elsewhere},
+        {downloads / "chybi.pdf", Elsewhere},
     };
     for (const auto& c : cases) {
         TEST_ROW(cases, c);
-        EXPECT_EQ(may_open_download(c.file, downloads), c.opens) << c.file;
+        EXPECT_EQ(download_opening(c.file, downloads), c.opens) << c.file;
     }
 }
 

@@ -311,6 +311,64 @@ TEST(ViewerView, DownloadKeepsTheViewerAndClosingTakesItAway) {
     EXPECT_FALSE(escaping.w->find("viewer"));
 }
 
+// What a download from the viewer answers is read in the viewer, over its
+// dark backdrop: a failure's banner, then, once a later download comes, the
+// notice of where it went with the banner gone. The file opens in the
+// program the system gives for its kind; when it does not, the notice says
+// why.
+TEST(ViewerView, ADownloadsAnswerStandsOverTheViewerAndItsFileOpens) {
+    Open o(2, 3);
+    test_peer::TempDir downloads("sevo-viewer-opens");
+    o.env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
+    o.cache(3, picture(40, 30));
+    o.reply(net::Reply::Connection{true});
+    // Bright where the element lies once it has risen in, not darkened by
+    // the backdrop.
+    auto bright = [&](const char* id) {
+        o.t.advance_clock(std::chrono::seconds(1));
+        o.draw();
+        const gui::Bounds b = o.w->bounds(id);
+        const auto frame = o.w->render();
+        const std::uint32_t px = frame.at(int(b.origin.x + 3), int(b.origin.y + b.size.height / 2));
+        for (int shift : {0, 8, 16})
+            if (((px >> shift) & 0xFF) < 0xC0)
+                return false;
+        return true;
+    };
+    auto download = [&](net::Reply answer) {
+        EXPECT_TRUE(o.click("viewer-get"));
+        auto sent = o.drain();
+        EXPECT_EQ(sent.size(), 1u);
+        answer.asked = sent.at(0).asked;
+        o.reply(std::move(answer));
+        o.draw();
+    };
+    download(net::Reply::Failed{"soubor se nepodařilo stáhnout", false,
+                                net::Request::index_of<net::Request::OpenFile>});
+    ASSERT_TRUE(o.w->find("banner-text"));
+    EXPECT_EQ(o.w->text("banner-text"), "Soubor se nepodařilo stáhnout");
+    EXPECT_TRUE(bright("banner")) << "the error is drawn under the viewer";
+
+    const auto photo = downloads.path() / "fotka-3.jpg";
+    test_peer::write_file(photo, "\xFF\xD8\xFF");
+    download(net::Reply::Downloaded{photo});
+    EXPECT_FALSE(o.w->find("banner-text")) << "the older failure stays";
+    EXPECT_EQ(o.t.platform().opened_files, (std::vector<std::filesystem::path>{photo}));
+    EXPECT_EQ(o.w->text("said"), "Uloženo do Stažených: fotka-3.jpg");
+    EXPECT_TRUE(bright("said")) << "the notice is drawn under the viewer";
+    EXPECT_TRUE(o.s().view_state.viewer);
+
+    o.t.platform().open_answer = gui::FileOpened::NoProgram;
+    download(net::Reply::Downloaded{photo});
+    EXPECT_EQ(o.w->text("said"), "Uloženo do Stažených: fotka-3.jpg. Otevřít ho nelze: systém "
+                                 "nemá program pro soubory tohoto druhu.");
+    const auto script = downloads.path() / "fotka-3.sh";
+    test_peer::write_file(script, "#!/bin/sh\n");
+    download(net::Reply::Downloaded{script});
+    EXPECT_EQ(o.w->text("said"), "Uloženo do Stažených: fotka-3.sh. Neotevřel se: spustil by program.");
+    EXPECT_EQ(o.t.platform().opened_files.size(), 2u) << "a script was handed to the opener";
+}
+
 TEST(ViewerView, ADrivePictureDownloadsTheItemsCurrentVersion) {
     Offline o;
     o.edit([](Sevo& s, auto&) {

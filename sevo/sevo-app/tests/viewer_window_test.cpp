@@ -37,10 +37,20 @@ std::string sha256_of(const fs::path& file) {
 TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/sha256sum"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    // Both windows save into a folder of the test's own.
+    // Both windows save into a folder of the test's own, and hand what they
+    // open to a stand-in for the desktop's opener that notes what it was
+    // asked to open.
     test_peer::TempDir downloads("sevo-viewer-downloads");
+    test_peer::TempDir opener("sevo-viewer-opener");
+    const fs::path opened = opener.path() / "opened";
+    {
+        std::ofstream stub(opener.path() / "xdg-open");
+        stub << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(opener.path() / "xdg-open", fs::perms::owner_all);
     test_peer::EnvGuard env;
     env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
+    env.set("PATH", opener.path().string() + ":" + core_base::env::get("PATH").value_or(""));
     const test_team::Options options = demo_options();
     const auto d = test_team::TeamServer(options).demo();
     sevo_app::ui::WindowPrefs prefs;
@@ -128,6 +138,13 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     }
     EXPECT_EQ(sha256_of(saved).size(), 64u);
     EXPECT_EQ(sha256_of(saved), sha256_of(served));
+    // The picture saved opens in the program the system gives for its kind.
+    std::string asked;
+    EXPECT_TRUE(soon([&] {
+        std::ifstream in(opened);
+        return bool(std::getline(in, asked));
+    })) << "the downloaded picture was not handed to the desktop's opener";
+    EXPECT_EQ(asked, saved.string());
 
     drive.move(at_rest.center());
     (void)until_acted([&] { drive.key("Escape"); }, [&] {

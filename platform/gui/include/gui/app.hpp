@@ -109,6 +109,10 @@ struct ClipboardItem {
 
 enum class Appearance { Light, Dark };
 
+// How the desktop's opener took a file: opened; no opener to start; no
+// program for the file's kind; or it failed otherwise.
+enum class FileOpened : std::uint8_t { Yes, NoOpener, NoProgram, Failed };
+
 struct PathPromptOptions {
     bool files = true;
     bool directories = false;
@@ -241,8 +245,10 @@ public:
     static bool may_open_url(std::string_view url);
     // Opens a file the user asked for (an attachment they clicked) with the
     // desktop's program for it. Only absolute paths: anything else is
-    // refused with a warning in the journal.
-    void open_file(const std::filesystem::path &path);
+    // refused with a warning in the journal. `done`, when given, learns on
+    // the UI thread how the opening went.
+    void open_file(const std::filesystem::path &path,
+                   std::function<void(FileOpened, App &)> done = {});
     // The file dialogs belong to the window that asks, `owner`: they stand
     // over it, and when it closes first they close with it, answered as
     // cancelled. Asked for a window that is not open, they answer so at once.

@@ -29,7 +29,11 @@ public:
     std::unique_ptr<PlatformWindow> open_window(Window &window,
                                                 const WindowOptions &options) override;
     void open_url(const std::string &url) override { opened_urls.push_back(url); }
-    void open_file(const std::filesystem::path &path) override { opened_files.push_back(path); }
+    void open_file(const std::filesystem::path &path, std::function<void(FileOpened)> done) override {
+        opened_files.push_back(path);
+        if (done)
+            done(open_answer);
+    }
     CloseDialog prompt_for_paths(
         PlatformWindow *owner, const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
@@ -49,6 +53,8 @@ public:
     std::vector<Monitor> display_list{{bounds(0, 0, 1920, 1080), bounds(0, 0, 1920, 1080)}};
     std::vector<std::string> opened_urls;
     std::vector<std::filesystem::path> opened_files;
+    // How the stand-in opener takes each file.
+    FileOpened open_answer = FileOpened::Yes;
     std::optional<ClipboardItem> clipboard;
     bool refuse_rich_clipboard = false;
     bool quit_requested = false;

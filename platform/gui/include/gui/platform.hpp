@@ -86,8 +86,10 @@ public:
     }
     virtual void open_url(const std::string &url) = 0;
     // Opens a file the user asked for with the desktop's program for it; by
-    // default through `open_with_desktop`.
-    virtual void open_file(const std::filesystem::path &path);
+    // default through `open_with_desktop`. `done`, when given, learns how
+    // that went, on any thread.
+    virtual void open_file(const std::filesystem::path &path,
+                           std::function<void(FileOpened)> done = {});
     // The file dialogs stand over `owner`, the window that asked, and answer
     // once through `done`. What they give back takes the dialog off the
     // screen without an answer: the app calls it at most once, and only
@@ -114,8 +116,9 @@ protected:
 
 // Starts the desktop's opener ("xdg-open", looked up on PATH) with the path
 // or the address as its one argument, no shell in between, and reaps it in
-// the background; false when it could not be started. The callers have
+// the background, handing its exit status (-1 when it did not exit) to
+// `ended` there; false when it could not be started. The callers have
 // checked the target: a whole path, or a link of a kind allowed to open.
-bool open_with_desktop(const std::string &target);
+bool open_with_desktop(const std::string &target, std::function<void(int)> ended = {});
 
 } // namespace gui

@@ -96,7 +96,7 @@ struct KeptRuns {
 };
 
 // The cached part of a paragraph's layout: its rows without their text (see
-// rows::without_text), and the runs their text is shaped from. A body
+// rows::RowInput::lines_kept), and the runs their text is shaped from. A body
 // paragraph away from the view keeps only its measures: no shown text, rows
 // or runs.
 struct Cached {
@@ -275,14 +275,20 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
 
 // Whether a paragraph's rows or label wait for their text to be shaped.
 bool needs_shaping(const ParaLayout &para);
+// A paragraph of more rows than this is shaped only near where it is asked
+// about (see shape_para); one of fewer is shaped whole.
+inline constexpr std::size_t kRowsShapedWhole = 512;
 // Shapes a paragraph's rows and label: rows shaped before are found in
 // `from` (moved out of it) or `cache.shaped`, rows shaped now are put into
 // `cache.shaped`. A paragraph kept by its measures alone is first laid out
 // again from the document (when it still holds the paragraph it was laid out
 // from) with the cache's pass inputs, and the cache keeps that layout under
-// its key.
+// its key. A paragraph of many rows (a long line pasted) has shaped only its
+// rows reaching into `span` (top and bottom in content coordinates) and
+// those near them, as long as a span is given.
 void shape_para(ParaLayout &para, Shaped *from, Cache &cache, const scribola_doc::Document &doc,
-                const Spelling &spelling, gui::TextSystem &ts);
+                const Spelling &spelling, gui::TextSystem &ts,
+                std::optional<std::pair<float, float>> span = std::nullopt);
 
 // ---- positions and points ----
 

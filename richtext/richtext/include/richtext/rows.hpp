@@ -25,29 +25,6 @@ struct SizedRun {
     float size = 16;
 };
 
-// A stretch of the shown text shaped at one font size.
-struct Seg {
-    std::shared_ptr<const gui::ShapedLine> line;
-    std::size_t start = 0;
-    float size = 16;
-};
-
-struct Word {
-    std::size_t start = 0, end = 0; // end includes the trailing white space
-    std::size_t seg = 0;            // index of the segment holding the word
-    std::size_t trim_end = 0;       // end without the trailing white space
-};
-struct PictureItem {
-    std::string name;
-    std::size_t offset = 0; // of its U+FFFC (3 bytes)
-    float w = 0, h = 0;
-};
-struct Break {
-    std::size_t offset = 0; // of its "\n"
-};
-// One unit of line breaking.
-using Item = std::variant<Word, PictureItem, Break>;
-
 // How row building shapes its text: kept, through the text system's caches, so that the
 // rows' lines are there to paint and to place the caret in; or only measured, for the rows
 // of a paragraph away from the view, whose lines are let go once the rows are measured.
@@ -55,7 +32,7 @@ enum class Shaping : std::uint8_t { Kept, Measured };
 
 struct TextFrag {
     // The fragment's own text, shaped at `size`; none in rows whose text is not shaped (see
-    // without_text), which keep only what the fragment measured.
+    // RowInput::lines_kept), which keep only what the fragment measured.
     std::shared_ptr<const gui::ShapedLine> line;
     std::size_t start = 0, end = 0;
     float x = 0;
@@ -129,37 +106,6 @@ void push_run(std::vector<SizedRun> &runs, const gui::TextRun &run, float size);
 std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
                                  std::size_t b);
 
-// What row building shapes with: the text system, how, and for measured
-// rows the items that the paragraph's lines share.
-struct Shaper {
-    gui::TextSystem &ts;
-    Shaping shaping = Shaping::Kept;
-    gui::ShapedItems *items = nullptr;
-    Shaper(gui::TextSystem &system, Shaping how = Shaping::Kept,
-           gui::ShapedItems *shared = nullptr)
-        : ts(system), shaping(how), items(shared) {}
-    std::shared_ptr<const gui::ShapedLine> operator()(std::string_view text, float size,
-                                                      const std::vector<gui::TextRun> &runs) const;
-};
-
-// Closes the open segment (when it starts before `offset`): shapes it,
-// appends it and its words.
-void flush_segment(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
-                   const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-                   std::vector<Item> &items, const Shaper &shape);
-
-// A text fragment being gathered while a row's placements are walked.
-struct PendingFrag {
-    std::size_t seg = 0;
-    float x = 0;
-    std::size_t start = 0, end = 0;
-};
-// Closes the pending text fragment: shapes its text at its segment's size and
-// appends it with half the leading of that size above and below.
-void flush_row(std::optional<PendingFrag> &pending, std::string_view shown,
-               const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-               const LineRule &rule, std::vector<Frag> &frags, const Shaper &shape);
-
 // Everything row building needs of one paragraph.
 struct RowInput {
     std::string_view shown;
@@ -171,17 +117,20 @@ struct RowInput {
     Align align = Align::Left;
     float ascent0 = 0, descent0 = 0; // of a space at the paragraph's size
     Shaping shaping = Shaping::Kept;
+    // Whether the rows keep their text fragments' lines; without them each
+    // row's lines go as soon as the row is measured.
+    bool lines_kept = true;
 };
 std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts);
 
-// The rows with their text fragments' lines let go: every measure stays.
-std::vector<Row> without_text(std::vector<Row> rows);
 // Whether a row has a text fragment whose line is not there.
 bool lacks_text(const Row &row);
-// Rows without their text (see without_text) with every text fragment shaped again from the
-// paragraph's shown text and runs, as row building shaped it.
+// Rows without their text (see RowInput::lines_kept) with every text fragment of rows
+// [first, last) shaped again from the paragraph's shown text and runs, as row building shaped
+// it; the other rows stay as they are.
 std::vector<Row> with_text(const std::vector<Row> &rows, std::string_view shown,
-                           const std::vector<SizedRun> &runs, gui::TextSystem &ts);
+                           const std::vector<SizedRun> &runs, gui::TextSystem &ts,
+                           std::size_t first = 0, std::size_t last = SIZE_MAX);
 
 // The width a fragment takes for hit testing (a text fragment's whole line).
 float frag_width(const Frag &f);

@@ -15,6 +15,7 @@
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/viewer/viewer.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/window.hpp>
@@ -281,7 +282,9 @@ gui::AnyElement composer_area(const Sevo& sv, gui::Window& window, gui::Context<
             area.add_child(std::move(*popup));
     if (!sv.composing.completion && far_from_newest(sv.nav.thread_list))
         area.add_child(to_newest(weak));
-    if (sv.loaded.notice) {
+    // Under the picture viewer the viewer shows the notice itself, over its
+    // backdrop.
+    if (sv.loaded.notice && !viewer::shown(sv)) {
         area.add_child(notice_box(*sv.loaded.notice));
         sv.loaded.notice_drawn = true;
     }

@@ -34,22 +34,6 @@ template <class... Ks> void visit_reply(net::Reply& reply, Arms& arms, net::deta
     (void)((index == net::Reply::index_of<Ks> ? (arms(*reply.as<Ks>()), true) : false) || ...);
 }
 
-std::string file_url(const std::filesystem::path& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path.string()) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            out += char(c);
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 bool page_shown(const Sevo& s, std::int64_t space) {
     const auto& sc = s.nav.space_conversation;
     return sc && sc->space == space && (sc->chat || sc->feed);
@@ -270,15 +254,51 @@ std::string saved_notice(const std::filesystem::path& path) {
 
 } // namespace
 
+// A download that came: the error of a failed download asked before it goes.
+void Arms::downloaded() {
+    auto& failed = s.loaded.download_error;
+    if (failed && failed->second < asked && s.loaded.error_text == failed->first)
+        (void)s.loaded.error_text.clear();
+    if (failed && failed->second < asked)
+        failed.reset();
+}
+
 void Arms::operator()(R::Downloaded& r) {
-    // Only a plain file of the downloads folder is opened; anything else
-    // stays where it was saved. Either way the notice says where that is.
-    if (may_open_download(r.path, net::downloads_folder()))
-        cx.app.open_url(file_url(r.path));
-    say(saved_notice(r.path));
+    downloaded();
+    // The file the user asked for opens in the program the system gives for
+    // its kind, a plain file of the downloads folder only: anything else
+    // stays where it was saved. The notice says where that is, and why the
+    // file did not open when it did not.
+    const std::string saved = saved_notice(r.path);
+    switch (download_opening(r.path, net::downloads_folder())) {
+    case DownloadOpening::Elsewhere:
+        say(saved);
+        return;
+    case DownloadOpening::RunsCode:
+        say(saved + ". Neotevřel se: spustil by program.");
+        return;
+    case DownloadOpening::Opens:
+        break;
+    }
+    const auto ticket = s.loaded.notice.answer(asked, saved);
+    cx.app.open_file(r.path, [main = cx.weak_entity(), ticket, saved](gui::FileOpened how,
+                                                                      gui::App& app) {
+        if (how == gui::FileOpened::Yes || !ticket)
+            return;
+        const char* why = how == gui::FileOpened::NoOpener
+                              ? ". Otevřít ho nelze: v systému chybí program xdg-open."
+                          : how == gui::FileOpened::NoProgram
+                              ? ". Otevřít ho nelze: systém nemá program pro soubory tohoto druhu."
+                              : ". Otevřít ho se nepodařilo.";
+        (void)main.update(app, [&](Sevo& sv, gui::Context<Sevo>& c) {
+            if (sv.loaded.notice.show(*ticket, saved + why))
+                c.notify();
+        });
+    });
 }
 
 void Arms::operator()(R::FileSaved& r) {
+    downloaded();
     say(saved_notice(r.path));
 }
 
@@ -332,6 +352,10 @@ void Arms::operator()(R::Failed& r) {
     if (r.request == net::Request::index_of<net::Request::LoadFeed> && s.nav.thread_highlight)
         s.nav.thread_highlight->awaits_page = false;
     if (!r.user_load || s.loaded.me) {
+        if (r.request == net::Request::index_of<net::Request::OpenFile> ||
+            r.request == net::Request::index_of<net::Request::DownloadFile> ||
+            r.request == net::Request::index_of<net::Request::DownloadItem>)
+            s.loaded.download_error.emplace(r.text, asked);
         s.show_error(std::move(r.text), cx);
         return;
     }

@@ -22,6 +22,8 @@ struct Arms {
     bool newest(const std::string& what);
     // A drive's listing that came: kept unless a later asking's is shown.
     bool keep_listing(const net::DrivePlace& place, net::Drive drive);
+    // What every download that came does first.
+    void downloaded();
 
     void operator()(R::Branding& r);
     void operator()(R::GameKinds& r);

@@ -428,20 +428,23 @@ std::optional<fs::path> private_runtime_folder() {
     return pasted_folder();
 }
 
-bool may_open_download(const fs::path& file, const fs::path& downloads) {
+DownloadOpening download_opening(const fs::path& file, const fs::path& downloads) {
+    using enum DownloadOpening;
     std::error_code ec;
     const fs::path real = fs::canonical(file, ec);
     if (ec)
-        return false;
+        return Elsewhere;
     const fs::path folder = fs::canonical(downloads, ec);
     if (ec)
-        return false;
+        return Elsewhere;
     auto rel = real.lexically_relative(folder);
     if (rel.empty() || rel.begin()->string() == ".." || rel.is_absolute())
-        return false;
+        return Elsewhere;
     struct stat st {};
-    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0111) != 0)
-        return false;
+    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Elsewhere;
+    if ((st.st_mode & 0111) != 0)
+        return RunsCode;
     std::string ext = real.extension().string();
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -450,15 +453,15 @@ bool may_open_download(const fs::path& file, const fs::path& downloads) {
         ".rb", ".run", ".bin", ".appimage", ".jar", ".command"};
     for (auto r : kRefused)
         if (ext == r)
-            return false;
+            return RunsCode;
     // A script without a telling name still starts with "#!".
     std::FILE* f = std::fopen(real.c_str(), "rb");
     if (!f)
-        return false;
+        return Elsewhere;
     char head[2] = {};
     const std::size_t n = std::fread(head, 1, 2, f);
     std::fclose(f);
-    return !(n == 2 && head[0] == '#' && head[1] == '!');
+    return n == 2 && head[0] == '#' && head[1] == '!' ? RunsCode : Opens;
 }
 
 WindowPrefs Sevo::current_prefs(const gui::Window* window) const {

@@ -4,7 +4,9 @@
 #include "sevo_app/ui/viewer/viewer.hpp"
 
 #include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
+#include "../window/regions.hpp"
 #include "sevo_app/ui/views/busy_line.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/views/motion.hpp"
@@ -114,13 +116,15 @@ gui::Size fitted_size(std::uint32_t width, std::uint32_t height, gui::Size box) 
     return {std::max(1.0f, std::floor(w * scale)), std::max(1.0f, std::floor(h * scale))};
 }
 
+bool shown(const Sevo& sv) {
+    return sv.view_state.viewer && sv.view_state.viewer->index < sv.view_state.viewer->pictures.size();
+}
+
 std::optional<gui::AnyElement> render_viewer(Sevo& sv, gui::Window& window,
                                              gui::Context<Sevo>& cx) {
-    if (!sv.view_state.viewer)
+    if (!shown(sv))
         return std::nullopt;
     Sevo::Viewer& v = *sv.view_state.viewer;
-    if (v.index >= v.pictures.size())
-        return std::nullopt;
     // The arrows reach the viewer's key context only while it has the focus.
     if (!v.focus.is_focused(window))
         window.focus(v.focus);
@@ -162,8 +166,28 @@ std::optional<gui::AnyElement> render_viewer(Sevo& sv, gui::Window& window,
                     .font_family(".SystemUIFont")
                     .text_size(s(14))
                     .bg(gui::Hsla{0, 0, 0, 230.0f / 255.0f})
-                    .child(top_bar(v, main))
-                    .child(std::move(row))
+                    .child(top_bar(v, main));
+    // The banner and the notice (a download's "Uloženo do Stažených: …" or
+    // its error) under the bar, in the window's own colours; a click there
+    // is theirs, not the backdrop's.
+    auto banner = regions::banner(sv, window, cx);
+    if (banner || sv.loaded.notice) {
+        auto told = gui::div()
+                        .id("viewer-notices")
+                        .w_full()
+                        .flex_col()
+                        .items_center()
+                        .gap(s(8))
+                        .on_click([](const gui::ClickEvent&, gui::Window& w, gui::App&) {
+                            w.stop_propagation();
+                        });
+        if (banner)
+            told.child(std::move(*banner));
+        if (sv.loaded.notice)
+            told.child(chat::notice_box(*sv.loaded.notice));
+        root.child(std::move(told));
+    }
+    root.child(std::move(row))
                     .on_click([main](const gui::ClickEvent&, gui::Window&, gui::App& app) {
                         (void)main.update(
                             app, [](Sevo& s2, gui::Context<Sevo>& c2) { s2.close_viewer(c2); });

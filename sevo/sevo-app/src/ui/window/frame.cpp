@@ -13,6 +13,7 @@
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/viewer/viewer.hpp"
 #include "sevo_app/ui/window/focus.hpp"
 
 #include <kit/dialog.hpp>
@@ -291,7 +292,10 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
             to.child(std::move(*r));
     };
     add(root, regions::topbar(s, window, cx));
-    if (banner)
+    // Under the picture viewer the banner and the notice would be hidden by
+    // its backdrop: the viewer shows them itself.
+    const bool viewing = viewer::shown(s);
+    if (banner && !viewing)
         add(root, regions::banner(s, window, cx));
     add(root, regions::call_strip(s, window, cx));
     s.loaded.notice_drawn = false;
@@ -345,7 +349,7 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
     // drawn, else at the window's foot. It is the conversation pane's notice
     // box, drawn as that box is, its lines alone with no close control: the
     // notice goes when its text does (typing, sending).
-    if (s.loaded.notice && !s.loaded.notice_drawn)
+    if (s.loaded.notice && !s.loaded.notice_drawn && !viewing)
         root.child(gui::div()
                        .id("window-notice")
                        .flex_none()

@@ -536,6 +536,9 @@ public:
         // (its 8 s, a reply that says the server answers) clears only what
         // is not newer than itself.
         Answered<std::string> error_text;
+        // The error a failed download showed and the asking of that download:
+        // a download asked after it that comes clears it, while it is shown.
+        std::optional<std::pair<std::string, Asking>> download_error;
         // Why the user's record could not be loaded, shown until it comes,
         // and the wait before it is asked again (doubled after each failure).
         std::optional<std::string> user_load_failure;
@@ -1682,8 +1685,12 @@ std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
 // made or is not this user's alone.
 std::optional<std::filesystem::path> private_runtime_folder();
 
-// Whether a downloaded file may be opened with the system: a regular,
-// non-executable file inside `downloads`, and not a launcher or a script.
-bool may_open_download(const std::filesystem::path& file, const std::filesystem::path& downloads);
+// Whether a downloaded file may be opened with the system (`Opens`): a
+// regular, non-executable file inside `downloads`, and not a launcher or a
+// script. `Elsewhere`: no such file of `downloads`; `RunsCode`: one that
+// would run a program (executable, a launcher or a script).
+enum class DownloadOpening : std::uint8_t { Opens, Elsewhere, RunsCode };
+DownloadOpening download_opening(const std::filesystem::path& file,
+                                 const std::filesystem::path& downloads);
 
 } // namespace sevo_app::ui

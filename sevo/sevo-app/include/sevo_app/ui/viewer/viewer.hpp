@@ -30,8 +30,12 @@ gui::Size fitted_size(std::uint32_t width, std::uint32_t height, gui::Size box);
 // window is known.
 std::optional<gui::Size> decode_fit(const Sevo& s, gui::App& app, std::string_view url);
 
-// The viewer over the whole window, or nothing while no picture is shown
-// (no viewer, or an index past its pictures).
+// Whether the viewer shows a picture (its state is there and its index is
+// within its pictures).
+bool shown(const Sevo& s);
+// The viewer over the whole window, or nothing while no picture is shown.
+// The window's banner and notice stand in it, over its backdrop: what a
+// download from it answers is read there.
 std::optional<gui::AnyElement> render_viewer(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::viewer
