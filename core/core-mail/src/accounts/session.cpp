@@ -72,19 +72,11 @@ public:
     Forwarder(push::Receiver receiver, std::shared_ptr<Inbox> inbox) : st_(std::make_shared<State>()) {
         st_->inbox = std::move(inbox);
         thread_ = core_base::thread::spawn("durad-net", [st = st_, rx = std::make_shared<push::Receiver>(std::move(receiver))] {
-            while (!st->stop) {
-                auto notice = rx->next_for(std::chrono::milliseconds(200));
-                if (st->stop)
-                    break;
-                if (notice) {
-                    if (!st->waiting.exchange(true) &&
-                        st->inbox->try_send(Wake{Wake::Kind::Push, {}}) == Inbox::TrySend::Closed)
-                        break;
-                } else if (rx->ended()) {
-                    st->inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
-                    break;
-                }
-            }
+            // Should carrying the notices fail, the session hears that its
+            // listener ended, as it would from the listener, and connects
+            // again rather than wait for notices that no longer come.
+            if (!core_base::thread::last_resort([&] { carry(*st, *rx); }))
+                st->inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
         });
     }
     ~Forwarder() {
@@ -100,6 +92,21 @@ private:
         std::atomic<bool> stop{false};
         std::atomic<bool> waiting{false};
     };
+    static void carry(State& st, push::Receiver& rx) {
+        while (!st.stop) {
+            auto notice = rx.next_for(std::chrono::milliseconds(200));
+            if (st.stop)
+                break;
+            if (notice) {
+                if (!st.waiting.exchange(true) &&
+                    st.inbox->try_send(Wake{Wake::Kind::Push, {}}) == Inbox::TrySend::Closed)
+                    break;
+            } else if (rx.ended()) {
+                st.inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
+                break;
+            }
+        }
+    }
     std::shared_ptr<State> st_;
     std::thread thread_;
 };
