@@ -456,12 +456,12 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
     return left;
 }
 
-core_base::Result<void, Error> send_one(const Target& a, const std::vector<mail::Mailbox>& mailboxes,
+core_base::Result<void, Error> send_one(const Target&, const std::vector<mail::Mailbox>& mailboxes,
                                         const outbox::Pending& message, const mail::Backend& backend,
                                         const mail::Identity& identity) {
     if (auto r = outbox::send(backend, identity, mailboxes, message); !r)
         return core_base::err(std::move(r.error()));
-    return cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, message.id});
+    return core_base::ok;
 }
 
 bool send_queue(const Target& a, const mail::Backend& backend) {
@@ -470,12 +470,29 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
         auto queued = a.cache.outbox(a.id);
         if (!queued)
             return core_base::err(std::move(queued.error()));
+        {
+            std::vector<std::string> ids;
+            for (const outbox::Pending& p : *queued)
+                ids.push_back(p.id);
+            outbox::Attempt::offering(a.id, ids);
+        }
         auto refused = a.cache.refusals(a.id);
         if (!refused)
             return core_base::err(std::move(refused.error()));
-        // A message its server refused for good stays where the user sees
-        // it with the refusal; sending it again would only be refused again.
+        // A message its server refused for good, or one it was given whole
+        // and never answered (it may have it), stays where the user sees it
+        // with why; sending it again would be refused again, or deliver it
+        // twice.
         std::erase_if(*queued, [&](const outbox::Pending& p) { return refused->count(p.id) > 0; });
+        // A message that went while its row stayed is not sent again: its
+        // row is taken out now.
+        std::erase_if(*queued, [&](const outbox::Pending& p) {
+            if (!outbox::Attempt::went_out(a.id, p.id))
+                return false;
+            if (cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}))
+                outbox::Attempt::row_gone(a.id, p.id);
+            return true;
+        });
         if (queued->empty())
             return core_base::ok;
         auto identities = mail::identities(backend);
@@ -486,26 +503,43 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
         auto mailboxes = a.cache.mailboxes(a.id);
         if (!mailboxes)
             return core_base::err(std::move(mailboxes.error()));
-        for (const outbox::Pending& p : *queued) {
+        for (std::size_t i = 0; i < queued->size(); ++i) {
+            const outbox::Pending& p = (*queued)[i];
             // Another road's attempt at it runs, or its server asked to
             // have it later: left to that attempt, or to the hold's end.
             auto attempt = outbox::Attempt::claim(a.id, p.id);
             if (!attempt)
                 continue;
             if (auto r = send_one(a, *mailboxes, p, backend, identities->front()); !r) {
-                if (smtp::try_later(r.error()))
-                    attempt->deferred(r.error());
-                if (!outbox::refused_for_good(r.error()))
+                if (smtp::try_later(r.error())) {
+                    // The messages after it wait for it, as long as it does,
+                    // and say so.
+                    std::vector<std::string> behind;
+                    for (std::size_t j = i + 1; j < queued->size(); ++j) {
+                        auto held = outbox::Attempt::hold_of(a.id, (*queued)[j].id);
+                        if (!held || held->behind || held->until <= outbox::Attempt::Clock::now())
+                            behind.push_back((*queued)[j].id);
+                    }
+                    attempt->deferred(r.error(), behind);
+                }
+                const bool unanswered = smtp::unconfirmed(r.error());
+                if (!unanswered && !outbox::refused_for_good(r.error()))
                     return core_base::err(std::move(r.error()));
                 // Kept with the message, and the messages after it go on.
                 const Error& why = r.error();
-                SEVO_WARN(kTarget, "the outbox did not go", {{"error", why.text()}, {"refused", p.id}});
-                if (auto kept = cache::run(a.cache, cache::statements::kRefuseQueued,
-                                           {a.id, p.id, std::to_string(int(why.kind)), why.first, why.second,
-                                            std::to_string(why.status)});
-                    !kept)
+                SEVO_WARN(kTarget, "the outbox did not go",
+                          {{"error", why.text()}, {unanswered ? "unanswered" : "refused", p.id}});
+                if (auto kept = outbox::hold_back(a.cache, a.id, p.id, why); !kept)
                     return core_base::err(std::move(kept.error()));
                 continue;
+            }
+            // It went: whatever becomes of its row, it is never sent again.
+            // A row that stays would have the next pass deliver it twice;
+            // this process keeps it from every road and takes the row out
+            // at its next pass.
+            if (auto removed = cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}); !removed) {
+                attempt->went();
+                return core_base::err(std::move(removed.error()));
             }
             ++sent;
         }
