@@ -235,17 +235,24 @@ public:
                 return silent();
             (void)!::write(fd, greeting->data(), greeting->size());
             std::string buf;
+            // The message after DATA's go-ahead, to its lone dot; false when
+            // the client closed first.
+            const auto read_message = [&] {
+                std::string line;
+                do
+                    line = test_peer::next_line(fd, buf);
+                while (!line.empty() && line != ".\r\n");
+                if (line.empty())
+                    return false;
+                ++messages_;
+                return true;
+            };
             bool message_follows = false;
             for (const auto& [starts, answer] : script) {
                 if (message_follows) {
                     message_follows = false;
-                    std::string line;
-                    do
-                        line = test_peer::next_line(fd, buf);
-                    while (!line.empty() && line != ".\r\n");
-                    if (line.empty())
+                    if (!read_message())
                         return;
-                    ++messages_;
                 } else {
                     const std::string line = test_peer::next_line(fd, buf);
                     if (line.empty() || !line.starts_with(starts)) {
@@ -260,14 +267,8 @@ public:
                 }
                 (void)!::write(fd, answer.data(), answer.size());
             }
-            if (message_follows) {
-                std::string line;
-                do
-                    line = test_peer::next_line(fd, buf);
-                while (!line.empty() && line != ".\r\n");
-                if (!line.empty())
-                    ++messages_;
-            }
+            if (message_follows)
+                (void)read_message();
             // The script played, it says nothing more.
             silent();
         });
