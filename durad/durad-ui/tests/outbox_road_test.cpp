@@ -546,6 +546,9 @@ TEST_P(SilentAfterTheDot, AMessageNeverAnsweredGoesAgainOnlyAtTheUsersWord) {
     ASSERT_TRUE(arrives("again-" + user() + "@example.test", 1)) << "no pass ran on the new connection";
     EXPECT_EQ(smtpd().switched_message_ids(recipient()).size(), 1u) << "a message that may have gone went again";
     EXPECT_EQ(arrived(recipient()), 0u);
+    // The last message's row is gone (it went behind the session's back,
+    // which no count of the account shows).
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.cache.outbox(a().id)->size() == 1; }, test_peer::time_left()));
 
     // Its row and its pane say what became of it.
     open_outbox();
@@ -557,7 +560,9 @@ TEST_P(SilentAfterTheDot, AMessageNeverAnsweredGoesAgainOnlyAtTheUsersWord) {
             return v_.window().list.read(v_.app()).rows.size() == 1 && rows.size() == 1;
         },
         test_peer::time_left()))
-        << "the outbox row does not say why it waits";
+        << "the outbox row does not say why it waits: " << v_.window().list.read(v_.app()).rows.size()
+        << " rows, " << v_.window().list.read(v_.app()).refusals.size() << " refusals read, " << rows.size()
+        << " drawn";
     const std::string said = "Server nepotvrdil přijetí zprávy, takže už mohla být doručena. Znovu se odešle, jen "
                              "když ji otevřete a zvolíte Odeslat znovu.";
     EXPECT_EQ(rows.begin()->second, said);

@@ -264,9 +264,14 @@ private:
     // is back, and with each synchronisation asked for: a message sent
     // meanwhile asks for one, and so does the user's send and receive.
     void retry_outbox(Connection& c) {
-        if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty())
+        if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty()) {
             if (send_queue(a_, c.backend))
                 passed(true);
+            return;
+        }
+        // Nothing queued (or nothing that reads): what was held went with
+        // its message, and wakes the session no more.
+        outbox::Attempt::offering(a_.id, {});
     }
 
     void renew(Connection& c) {
@@ -468,8 +473,12 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
     std::size_t sent = 0;
     auto went = [&]() -> core_base::Result<void, Error> {
         auto queued = a.cache.outbox(a.id);
-        if (!queued)
+        if (!queued) {
+            // A hold that ran out is served all the same: it would wake the
+            // session again at once, and find the outbox as unreadable.
+            outbox::Attempt::offering(a.id, {});
             return core_base::err(std::move(queued.error()));
+        }
         {
             std::vector<std::string> ids;
             for (const outbox::Pending& p : *queued)
