@@ -7,8 +7,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include "core_base/system_error.hpp"
 
@@ -58,12 +62,76 @@ std::size_t current_name_into(char* out, std::size_t size) noexcept {
     return n;
 }
 
+namespace {
+
+struct Reports {
+    std::mutex mu;
+    UncaughtReport report;
+};
+// Never destroyed: a thread may still report while the process ends.
+Reports& reports() {
+    static auto* r = new Reports;
+    return *r;
+}
+
+std::string words_of(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "a failure that is no exception";
+    }
+}
+
+} // namespace
+
+void set_uncaught_report(UncaughtReport report) {
+    Reports& r = reports();
+    std::lock_guard lock(r.mu);
+    r.report = std::move(report);
+}
+
+void report_uncaught(std::exception_ptr failure) noexcept {
+    if (!failure)
+        return;
+    try {
+        const std::string words = words_of(failure);
+        const std::string thread = current_name();
+        UncaughtReport report;
+        {
+            Reports& r = reports();
+            std::lock_guard lock(r.mu);
+            report = r.report;
+        }
+        if (report)
+            report(thread, words);
+        else
+            std::fprintf(stderr, "thread '%s' ended its work on a failure: %s\n", thread.c_str(), words.c_str());
+    } catch (...) {
+        // A report that cannot be made (no memory left for its words) is
+        // not made; the failure still goes no further.
+    }
+}
+
+bool last_resort(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (abi::__forced_unwind&) {
+        throw; // a thread being cancelled unwinds to its end
+    } catch (...) {
+        report_uncaught(std::current_exception());
+        return false;
+    }
+}
+
 std::thread spawn(std::string name, std::function<void()> body) {
     SEVO_STAMP("thread: spawn");
     return std::thread([name = std::move(name), body = std::move(body)]() mutable {
         SEVO_STAMP("thread: running");
         set_current_name(name);
-        body();
+        (void)last_resort(body);
         SEVO_STAMP("thread: end");
     });
 }

@@ -15,6 +15,8 @@
 #include <future>
 #include <atomic>
 #include <deque>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,6 +204,30 @@ TEST(Thread, NamesAreKept) {
     t.join();
     EXPECT_EQ(seen, "core-journal-long-name");
     EXPECT_EQ(core_base::thread::current_name(), "main");
+}
+
+// A failure that a thread's body lets out ends that body, not the process:
+// it is reported with the thread's name and its words, and a thread that
+// runs its jobs under the last resort goes on with the next one.
+TEST(Thread, AFailureLetOutEndsTheWorkNotTheProcess) {
+    std::mutex mu;
+    std::vector<std::pair<std::string, std::string>> told;
+    core_base::thread::set_uncaught_report([&](std::string_view thread, std::string_view failure) {
+        std::lock_guard lock(mu);
+        told.emplace_back(thread, failure);
+    });
+    core_base::thread::spawn("thrower", [] { throw std::runtime_error("cancel: bad descriptor"); }).join();
+    std::vector<bool> ran;
+    auto jobs = core_base::thread::spawn("jobs", [&] {
+        ran.push_back(core_base::thread::last_resort([] { throw 7; }));
+        ran.push_back(core_base::thread::last_resort([] {}));
+    });
+    jobs.join();
+    core_base::thread::set_uncaught_report({});
+    EXPECT_EQ(ran, (std::vector<bool>{false, true}));
+    std::lock_guard lock(mu);
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{
+                        {"thrower", "cancel: bad descriptor"}, {"jobs", "a failure that is no exception"}}));
 }
 
 // A thread pinned to one processor counts one; the process's own count is the

@@ -62,9 +62,13 @@ Runtime& Runtime::get() {
         static EndAtExit end;
         end.rt = rt;
         std::lock_guard lock(end.mu);
+        // A handler that lets a failure out ends that handler's operation,
+        // not the thread: the thread reports it and goes on serving the
+        // others (the context runs on after a failure without a restart).
         for (int i = 0; i < 2; ++i)
             end.threads.add(core_base::thread::spawn("durad-net", [rt] {
-                rt->io.run();
+                while (!core_base::thread::last_resort([rt] { rt->io.run(); })) {
+                }
                 std::lock_guard left(end.mu);
                 end.threads.leaving();
             }));
@@ -222,6 +226,14 @@ Task<void> Stream::write(std::string_view bytes, std::error_code& ec) {
         co_await asio::async_write(tcp_, asio::buffer(bytes), redirect(ec));
 }
 
+void Stream::cancel() {
+    // The form that gives its failure back: the one that throws would throw
+    // out of the handler of whatever woke the read (the end of the program
+    // closing the socket first), and out of the network thread with it.
+    std::error_code ignored;
+    tcp_.cancel(ignored);
+}
+
 void Stream::close() {
     std::error_code ignored;
     tcp_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
@@ -337,7 +349,12 @@ Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::strin
     resolving->timer.expires_after(limit);
     asio::post(Runtime::get().blocking, [resolving, host, port, ex] {
         std::error_code ec;
-        auto found = resolve_now(host, port, ec);
+        std::vector<asio::ip::tcp::endpoint> found;
+        // A failure of the look-up is the look-up's, not the pool's thread's.
+        if (!core_base::thread::last_resort([&] { found = resolve_now(host, port, ec); })) {
+            found.clear();
+            ec = asio::error::no_recovery;
+        }
         asio::post(ex, [resolving, found = std::move(found), ec]() mutable {
             std::lock_guard lock(resolving->mu);
             resolving->done = true;

@@ -78,6 +78,9 @@ public:
     Task<std::size_t> read_within(asio::mutable_buffer into, std::chrono::steady_clock::duration limit,
                                   std::error_code& ec, bool& late);
     Task<void> write(std::string_view bytes, std::error_code& ec);
+    // Ends the reads and writes under way (they complete as aborted); on a
+    // stream already closed it does nothing.
+    void cancel();
     void close();
 
 private:

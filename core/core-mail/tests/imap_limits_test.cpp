@@ -24,6 +24,7 @@
 #include "scripted_imap.hpp"
 #include "core_mail/imap_testing.hpp"
 #include "cache/cache_rows.hpp"
+#include "net.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -802,6 +803,44 @@ std::function<void(ScriptedServer::Conn&, int)> idling(std::mutex& mu, std::vect
             }
         }
     };
+}
+
+// The end of the program while a listener idles, its session going at the
+// same moment: the socket is closed under the listener's read, then the
+// receiver's going wakes that read. Both wake-ups wait their turn on the
+// listener's strand while the runtime's threads are held, so they come in
+// that order every time (at a quit they do now and then): the listener ends
+// without a failure, and nothing of the process goes with it.
+TEST_F(Quitting, AListenerWokenAfterItsSocketClosedEndsQuietly) {
+    std::mutex mu;
+    std::vector<std::string> seen;
+    ScriptedServer server(idling(mu, seen, [](int) { return std::string("+ idling\r\n"); }));
+    auto imap = backend(server.port());
+    std::optional<push::Receiver> notices = imap.listen();
+    ASSERT_TRUE(notices->next_for(10s)) << "the inbox was not selected";
+    for (int i = 0; i < 1000 && imap::testing::idle_reads() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(imap::testing::idle_reads(), 1u) << "the listener does not wait in IDLE";
+
+    // Both threads of the runtime held, so that nothing runs on the strand
+    // until the two wake-ups are queued there.
+    std::atomic<int> held{0};
+    std::promise<void> released;
+    std::shared_future<void> release = released.get_future().share();
+    for (int i = 0; i < 2; ++i)
+        asio::post(net::Runtime::get().io, [&held, release] {
+            ++held;
+            release.wait();
+        });
+    for (int i = 0; i < 1000 && held < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    if (held < 2)
+        released.set_value();
+    ASSERT_EQ(held.load(), 2) << "the runtime's threads were not held";
+    session::stop_all();
+    notices.reset();
+    released.set_value();
+    EXPECT_TRUE(session::settle(10s)) << "the listener did not end";
 }
 
 // A message that arrives after the inbox was selected, or between one idle

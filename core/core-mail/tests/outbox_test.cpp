@@ -219,4 +219,43 @@ TEST(Outbox, OneAttemptAtATimeForEachMessage) {
     outbox::testing::set_try_later_hold(60s);
 }
 
+// A hold holds the messages queued behind its message too, and each says
+// why it waits until its next attempt has ended. A hold that ran out while
+// no pass looked is due at once, until a pass serves it: the session is
+// woken for it even when its end passed during other work, and never twice.
+TEST(Outbox, AHoldLastsUntilTheNextAttemptAndIsServedOnce) {
+    using outbox::Attempt;
+    const Error later = Error::unreachable("transient error (451): later");
+    {
+        auto first = Attempt::claim("h1", "m1");
+        ASSERT_TRUE(first);
+        first->deferred(later, {"m2"});
+    }
+    for (const char* id : {"m1", "m2"}) {
+        SCOPED_TRACE(id);
+        auto held = Attempt::hold_of("h1", id);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->why, later);
+        EXPECT_EQ(held->behind, std::string(id) == "m2");
+        EXPECT_FALSE(Attempt::claim("h1", id)) << "offered during its hold";
+    }
+    outbox::testing::end_holds();
+    const auto due = Attempt::next_offer("h1");
+    ASSERT_TRUE(due);
+    EXPECT_LE(*due, Attempt::Clock::now());
+    // A pass with only m1 still queued: m2's hold goes with it, m1's is
+    // served and wakes the session no more.
+    Attempt::offering("h1", {"m1"});
+    EXPECT_FALSE(Attempt::hold_of("h1", "m2"));
+    EXPECT_FALSE(Attempt::next_offer("h1"));
+    {
+        auto again = Attempt::claim("h1", "m1");
+        ASSERT_TRUE(again);
+        auto held = Attempt::hold_of("h1", "m1");
+        ASSERT_TRUE(held) << "its reason went as its attempt started";
+        EXPECT_TRUE(held->under_way);
+    }
+    EXPECT_FALSE(Attempt::hold_of("h1", "m1")) << "held after an attempt that was not put off";
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ TEST(SmtpTransport, SettingsFromTheServerRecord) {
     EXPECT_EQ(tls->tls, smtp::TlsMode::Tls);
     EXPECT_EQ(tls->user, "jana");
     EXPECT_EQ(tls->timeout, std::chrono::seconds(60));
+    // The reply to the message itself has the ten minutes a server may take.
+    EXPECT_EQ(tls->final_reply, std::chrono::seconds(600));
     EXPECT_FALSE(tls->ehlo_name.empty());
     for (const char* host : {"localhost", "127.0.0.1", "::1"})
         EXPECT_EQ(smtp::transport({host, 25, account::Security::Plain, ""}, "")->tls, smtp::TlsMode::None);
@@ -90,12 +93,13 @@ TEST_F(SmtpServer, RefusalsOnCue) {
               "the mail server cannot be reached: permanent error (550): mailbox unavailable");
     EXPECT_EQ(send(account::Security::Tls, "heslo", {"busy@example.org"}).error().text(),
               "the mail server cannot be reached: transient error (451): try again later");
-    // The connection lost before DATA is answered: the message counts as
-    // not sent.
+    // The connection lost once the server has the message, before it
+    // answers it: the server may have taken it.
     auto dropped = send(account::Security::Plain, "heslo", {"drop@example.org"});
     ASSERT_FALSE(dropped.ok());
     EXPECT_EQ(dropped.error().kind, Error::Kind::Unreachable);
     EXPECT_TRUE(dropped.error().first.starts_with("Connection error")) << dropped.error().first;
+    EXPECT_TRUE(smtp::unconfirmed(dropped.error())) << dropped.error().first;
     // An address that could add a command is never sent.
     EXPECT_EQ(send(account::Security::Tls, "heslo", {"a@example.org>\r\nRCPT TO:<b@example.org"}).error().kind,
               Error::Kind::Server);
@@ -139,7 +143,8 @@ TEST_F(SmtpServer, WhatMayGoLaterFromTheOutbox) {
         {"a transient reply", send(account::Security::Tls, "heslo", {"busy@example.org"}), true},
         {"a refused port", to_closed(), true},
         {"a permanent reply", send(account::Security::Tls, "heslo", {"reject@example.org"}), false},
-        {"the connection lost before DATA was answered", send(account::Security::Plain, "heslo", {"drop@example.org"}),
+        {"the connection lost before the message was answered",
+         send(account::Security::Plain, "heslo", {"drop@example.org"}),
          false},
         {"a refused sign-in", send(account::Security::Tls, "spatne"), false},
     };
@@ -210,7 +215,9 @@ namespace {
 // A server on loopback that plays one connection by a script: for each
 // line it reads, the answer (none: it closes the connection); it greets
 // first when told to, and once the script is played it is silent until it
-// is dropped.
+// is dropped. A DATA answered with its go-ahead is followed by the message,
+// which it reads to the lone dot (the next line of the script answers the
+// message) and counts.
 class ScriptedSmtp {
 public:
     ScriptedSmtp(std::optional<std::string> greeting, std::vector<std::pair<std::string, std::string>> script)
@@ -228,14 +235,40 @@ public:
                 return silent();
             (void)!::write(fd, greeting->data(), greeting->size());
             std::string buf;
+            // The message after DATA's go-ahead, to its lone dot; false when
+            // the client closed first.
+            const auto read_message = [&] {
+                std::string line;
+                do
+                    line = test_peer::next_line(fd, buf);
+                while (!line.empty() && line != ".\r\n");
+                if (line.empty())
+                    return false;
+                ++messages_;
+                return true;
+            };
+            bool message_follows = false;
             for (const auto& [starts, answer] : script) {
-                const std::string line = test_peer::next_line(fd, buf);
-                if (line.empty() || !line.starts_with(starts) || answer.empty()) {
+                if (message_follows) {
+                    message_follows = false;
+                    if (!read_message())
+                        return;
+                } else {
+                    const std::string line = test_peer::next_line(fd, buf);
+                    if (line.empty() || !line.starts_with(starts)) {
+                        ::shutdown(fd, SHUT_RDWR);
+                        return;
+                    }
+                    message_follows = line.starts_with("DATA") && answer.starts_with("3");
+                }
+                if (answer.empty()) {
                     ::shutdown(fd, SHUT_RDWR);
                     return;
                 }
                 (void)!::write(fd, answer.data(), answer.size());
             }
+            if (message_follows)
+                (void)read_message();
             // The script played, it says nothing more.
             silent();
         });
@@ -253,6 +286,8 @@ public:
         ::close(listener_);
     }
     std::uint16_t port() const { return port_; }
+    // The messages read whole, to their lone dot.
+    int messages() const { return messages_; }
 
 private:
     std::uint16_t port_ = 0;
@@ -261,40 +296,64 @@ private:
     std::mutex mu_;
     std::condition_variable done_;
     bool ending_ = false;
+    std::atomic<int> messages_{0};
     std::thread worker_;
 };
 
-// A server that takes the connection and says nothing, at every step that
-// waits on it: the send gives up within the limit, as a failure that may
-// pass, so the message can wait in the outbox.
+// A server that goes silent, or away, at a step of the send: given up
+// within the step's limit, or the wait for the reply to the message itself.
+// Before the server has the whole message the failure may pass and the
+// message can go later from the outbox; once it has it, the server may have
+// taken it, and the message is not offered again (it may be delivered).
 TEST(SmtpTransport, ASilentServerIsGivenUpWithinTheLimit) {
     smtp::testing::set_time_limit(std::chrono::seconds(1));
-    for (auto security : {account::Security::Tls, account::Security::Plain}) {
-        SCOPED_TRACE(security == account::Security::Tls ? "TLS from the first byte" : "the greeting");
-        ScriptedSmtp silent(std::nullopt, {});
-        auto t = smtp::transport({security == account::Security::Tls ? "localhost" : "127.0.0.1", silent.port(),
-                                  security, "jana"},
-                                 "heslo");
+    smtp::testing::set_final_reply_limit(std::chrono::seconds(2));
+    using Script = std::vector<std::pair<std::string, std::string>>;
+    const Script signed_in = {{"EHLO", "250-ok\r\n250 AUTH PLAIN\r\n"}, {"AUTH", "235 ok\r\n"},
+                              {"MAIL", "250 ok\r\n"}, {"RCPT", "250 ok\r\n"}};
+    const auto then = [&](Script more) {
+        Script s = signed_in;
+        s.insert(s.end(), more.begin(), more.end());
+        return s;
+    };
+    constexpr const char* kSilent = "the mail server cannot be reached: network error: no answer within 1 seconds";
+    struct Case {
+        const char* name;
+        account::Security security;
+        std::optional<std::string> greeting; // none: silent from the start
+        Script script;
+        const char* error; // the whole text, or its start
+        bool later;
+        bool unconfirmed;
+        int messages; // read whole at the server
+    } cases[] = {
+        {"the TLS handshake", account::Security::Tls, std::nullopt, {}, kSilent, true, false, 0},
+        {"the greeting", account::Security::Plain, std::nullopt, {}, kSilent, true, false, 0},
+        {"the answer to DATA", account::Security::Plain, "220 ok\r\n", signed_in, kSilent, true, false, 0},
+        {"silent after the dot", account::Security::Plain, "220 ok\r\n", then({{"DATA", "354 go\r\n"}}),
+         "the mail server cannot be reached: network error: the message was not answered within 2 seconds", false,
+         true, 1},
+        {"gone after the dot", account::Security::Plain, "220 ok\r\n", then({{"DATA", "354 go\r\n"}, {".", ""}}),
+         "the mail server cannot be reached: Connection error: the message was not answered: ", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        ScriptedSmtp server(c.greeting, c.script);
+        auto t = smtp::transport(
+            {c.security == account::Security::Tls ? "localhost" : "127.0.0.1", server.port(), c.security, "jana"},
+            "heslo");
         ASSERT_TRUE(t.ok());
         const auto started = std::chrono::steady_clock::now();
         auto sent = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
         ASSERT_FALSE(sent.ok());
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-        EXPECT_EQ(sent.error().text(), "the mail server cannot be reached: network error: no answer within 1 seconds");
-        EXPECT_TRUE(smtp::try_later(sent.error()));
+        EXPECT_TRUE(sent.error().text().starts_with(c.error)) << sent.error().text();
+        EXPECT_EQ(smtp::try_later(sent.error()), c.later) << sent.error().text();
+        EXPECT_EQ(smtp::unconfirmed(sent.error()), c.unconfirmed) << sent.error().text();
+        EXPECT_EQ(server.messages(), c.messages);
     }
-    // Silent after the message: the server may have it, and it is not
-    // offered again.
-    ScriptedSmtp taken("220 ok\r\n", {{"EHLO", "250-ok\r\n250 AUTH PLAIN\r\n"},
-                                      {"AUTH", "235 ok\r\n"},
-                                      {"MAIL", "250 ok\r\n"},
-                                      {"RCPT", "250 ok\r\n"},
-                                      {"DATA", "354 go\r\n"}});
-    auto t = smtp::transport({"127.0.0.1", taken.port(), account::Security::Plain, "jana"}, "heslo");
-    auto sent = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
-    ASSERT_FALSE(sent.ok());
-    EXPECT_FALSE(smtp::try_later(sent.error())) << sent.error().text();
     smtp::testing::set_time_limit(std::chrono::seconds(60));
+    smtp::testing::set_final_reply_limit(std::chrono::seconds(600));
 }
 
 // The check's NOOP: a negative answer is a server that did not answer; a

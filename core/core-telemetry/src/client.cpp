@@ -391,6 +391,11 @@ core_base::Result<Telemetry, StartError> init(Options options) {
     if (gone != 0)
         SEVO_INFO(TARGET, "journal retention", {{"gone", gone}, {"keep_days", options.keep_days}});
     panic_hook(telemetry.sink);
+    // A failure that a thread's work let out ends that work, not the
+    // program: it is told here, where whoever looks into it reads it.
+    core_base::thread::set_uncaught_report([](std::string_view thread, std::string_view failure) {
+        SEVO_ERROR(TARGET, "a thread's work ended on a failure", {{"thread", thread}, {"error", failure}});
+    });
     return telemetry;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core_clients/native.hpp"
 #include "core_mail/people.hpp"
+#include "core_mail/smtp.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/runtime.hpp"
 
@@ -409,6 +410,9 @@ std::string words(const core_mail::Error& error) {
             return "Certifikát serveru není důvěryhodný.";
         if (auto refused = refusal_words(error.first))
             return *refused;
+        // The server had the whole message and gave no reply to it.
+        if (core_mail::smtp::unconfirmed(error))
+            return "Server nepotvrdil přijetí zprávy.";
         if (auto replied = reply_words(error.first))
             return *replied;
         if (auto czech = detail_words(error.first))
@@ -446,7 +450,12 @@ std::string words(const core_mail::Error& error) {
     return "Server odpověděl tak, že mu nelze rozumět.";
 }
 
-std::string refusal_text(const core_mail::Error& error) { return "Zprávu nelze odeslat: " + words(error); }
+std::string refusal_text(const core_mail::Error& error) {
+    if (core_mail::smtp::unconfirmed(error))
+        return "Server nepotvrdil přijetí zprávy, takže už mohla být doručena. Znovu se odešle, jen když ji otevřete "
+               "a zvolíte Odeslat znovu.";
+    return "Zprávu nelze odeslat: " + words(error);
+}
 
 std::string trouble(const session::Trouble& t) {
     using Kind = core_mail::account::Denied::Kind;

@@ -56,6 +56,15 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
                 how = Delivered::Queued;
                 done = core_mail::outbox::queue(d.cache, d.account, d.message);
                 attempt->deferred(sent.error());
+            } else if (!sent && core_mail::smtp::unconfirmed(sent.error())) {
+                // The server had the whole message and never said whether it
+                // took it: it may have been delivered. Told as a failure, it
+                // would be sent again at the user's next Odeslat; it waits in
+                // the outbox as such instead, where it says so and goes again
+                // only at the user's word.
+                SEVO_WARN("durad_ui::compose", "a message may have gone: " + sent.error().text());
+                how = Delivered::Queued;
+                done = core_mail::outbox::queue_unconfirmed(d.cache, d.account, d.message, sent.error());
             } else if (!sent) {
                 done = core_base::err(std::move(sent.error()));
             }

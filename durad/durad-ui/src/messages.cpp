@@ -151,17 +151,33 @@ runtime::Join<Queued> outbox_task(runtime::Runtime& rt, core_mail::cache::Cache 
         if (auto refused = cache.refusals(account))
             for (const auto& [id, why] : *refused)
                 out.refusals.emplace(id, account::refusal_text(why));
+        // Every message held back says why it waits and when it is tried
+        // next: at the end of its hold, now (its attempt runs), or with the
+        // account's next sending once the hold is over.
         for (const core_mail::outbox::Pending& p : out.messages) {
             auto held = core_mail::outbox::Attempt::hold_of(account, p.id);
             if (!held)
                 continue;
-            std::string why = account::words(held->why);
-            if (!why.ends_with('.'))
-                why += '.';
+            std::string text;
+            if (held->behind) {
+                text = "Čeká na odeslání zprávy před ní.";
+            } else {
+                std::string why = account::words(held->why);
+                if (!why.ends_with('.'))
+                    why += '.';
+                text = "Čeká, server ji zatím nepřijal: " + why;
+            }
             const auto left = held->until - core_mail::outbox::Attempt::Clock::now();
-            const auto at = core_base::time::Clock::now() +
-                            std::chrono::duration_cast<core_base::time::Clock::duration>(left);
-            out.holds.emplace(p.id, "Čeká, server ji zatím nepřijal: " + why + " Další pokus v " + clock_time(at) + ".");
+            if (left > core_mail::outbox::Attempt::Clock::duration::zero()) {
+                const auto at = core_base::time::Clock::now() +
+                                std::chrono::duration_cast<core_base::time::Clock::duration>(left);
+                text += " Další pokus v " + clock_time(at) + ".";
+            } else if (held->under_way) {
+                text += " Další pokus právě probíhá.";
+            } else {
+                text += " Další pokus proběhne při příštím odesílání pošty.";
+            }
+            out.holds.emplace(p.id, std::move(text));
         }
         return out;
     });

@@ -12,6 +12,7 @@
 #include "core_mail/fetching.hpp"
 #include "core_mail/html.hpp"
 #include "core_mail/outbox.hpp"
+#include "core_mail/smtp.hpp"
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
@@ -60,11 +61,11 @@ runtime::Outcome<Opened> queued(const core_mail::cache::Cache& cache, const std:
 
 } // namespace
 
-std::optional<std::string> refusal_of(const core_mail::cache::Cache& cache, const std::string& account,
-                                      const std::string& id) {
+std::optional<Refusal> refusal_of(const core_mail::cache::Cache& cache, const std::string& account,
+                                  const std::string& id) {
     if (auto refused = cache.refusals(account))
         if (auto why = refused->find(id); why != refused->end())
-            return account::refusal_text(why->second);
+            return Refusal{account::refusal_text(why->second), core_mail::smtp::unconfirmed(why->second)};
     return std::nullopt;
 }
 

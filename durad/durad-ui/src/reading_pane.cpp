@@ -10,6 +10,7 @@
 #include "core_mail/html.hpp"
 #include "core_mail/itip.hpp"
 #include "core_mail/mail.hpp"
+#include "core_mail/outbox.hpp"
 #include "core_mail/saving.hpp"
 #include "durad_ui/account.hpp"
 #include "durad_ui/links.hpp"
@@ -127,12 +128,37 @@ void ReadingPane::refresh_refusal(Cx& cx) {
     const account::Account& a = account->read(cx.app);
     const std::uint64_t g = generation;
     auto join = runtime::Runtime::global(cx.app).spawn(
-        [cache = a.cache, owner = a.id, id = *message_id]() -> runtime::Outcome<std::optional<std::string>> {
+        [cache = a.cache, owner = a.id, id = *message_id]() -> runtime::Outcome<std::optional<Refusal>> {
             return refusal_of(cache, owner, id);
         });
-    detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<std::optional<std::string>> read, Cx& pc) {
+    detail::on_entity(cx, join, [g](ReadingPane& p, runtime::Outcome<std::optional<Refusal>> read, Cx& pc) {
         if (p.generation != g || !p.message || !read || *read == p.refusal) return;
         p.refusal = std::move(*read);
+        pc.notify();
+    });
+}
+
+void ReadingPane::send_again(Cx& cx) {
+    if (!account || !message_id || !refusal || !refusal->send_again) return;
+    const account::Account& a = account->read(cx.app);
+    const std::uint64_t g = generation;
+    // Gone from the pane at once: a second click sends nothing twice.
+    refusal.reset();
+    cx.notify();
+    auto join = runtime::Runtime::global(cx.app).spawn(
+        [cache = a.cache, owner = a.id, id = *message_id]() -> runtime::Outcome<void> {
+            auto again = core_mail::outbox::send_again(cache, owner, id);
+            if (!again) return core_base::err(account::words(again.error()));
+            return {};
+        });
+    detail::on_entity(cx, join, [g, shown = *account](ReadingPane& p, runtime::Outcome<void> done, Cx& pc) {
+        if (done) {
+            shown.read(pc.app).send_outbox();
+            return;
+        }
+        if (p.generation != g) return;
+        p.notice.show("Zprávu se nepodařilo znovu odeslat: " + done.error());
+        p.refresh_refusal(pc);
         pc.notify();
     });
 }

@@ -72,7 +72,16 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
     const std::string& id = message->summary.id;
     auto top = gui::div().flex_col().flex_none().gap(rem(0.75f)).p(rem(1.f));
     top.child(header(message->summary, muted));
-    if (refusal) top.child(line(*refusal, 0.875f, kit::col(c.red)).id("reading-refusal"));
+    if (refusal) {
+        top.child(line(refusal->text, 0.875f, kit::col(c.red)).id("reading-refusal"));
+        if (refusal->send_again)
+            top.child(gui::div().flex_row().child(kit::Button("reading-send-again")
+                                                      .icon("send")
+                                                      .label("Odeslat znovu")
+                                                      .on_click(on_pane(self, [](ReadingPane& p, Cx& pc) {
+                                                          p.send_again(pc);
+                                                      }))));
+    }
     // A message shown in part says what of it never came.
     if (message->partial) top.child(line(partial_text(*message), 0.875f, kit::col(c.red)).id("reading-partial"));
 

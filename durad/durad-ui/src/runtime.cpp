@@ -88,7 +88,9 @@ private:
                 }
                 if (!job)
                     return;
-                (*job)();
+                // A job that lets a failure out ends alone; the worker goes
+                // on with the next one.
+                (void)core_base::thread::last_resort(*job);
             }
         }));
     }

@@ -640,9 +640,11 @@ TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
     }
 }
 
-// A send whose SMTP connection breaks before DATA is answered fails with
-// the words of its kind, the engine's text going to the journal.
-TEST(ComposeDelivery, AConnectionLostWhileSendingIsToldInCzech) {
+// A send whose SMTP connection breaks once the server has the message,
+// before it answers it, is no failure to send again from the window: the
+// server may have taken it. It waits in the outbox as such, and its row says
+// that it may have been delivered and goes again only at the user's word.
+TEST(ComposeDelivery, AConnectionLostAfterTheMessageKeepsItAsMaybeDelivered) {
     test_mail::Smtpd smtpd(mail_test_ca());
     ASSERT_TRUE(smtpd.running()) << smtpd.why();
     mail_fixture::Mail m;
@@ -657,6 +659,7 @@ TEST(ComposeDelivery, AConnectionLostWhileSendingIsToldInCzech) {
     draft.subject = "Zpráva";
     draft.text = "text";
     auto pending = core_mail::outbox::Pending::make(std::move(draft), {}, {});
+    const std::string id = pending.id;
     auto outcome = durad_ui::compose::deliver(durad_ui::runtime::Runtime::global(m.app()),
                                               {backend,
                                                core_mail::mail::Identity{"jana@example.org", "Jana", "jana@example.org"},
@@ -665,8 +668,18 @@ TEST(ComposeDelivery, AConnectionLostWhileSendingIsToldInCzech) {
                                                m.cache,
                                                "jana@example.org"})
                        .wait();
-    ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.error(), "Server neodpovídá: spojení se přerušilo");
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(*outcome, durad_ui::compose::Delivered::Queued);
+    auto queued = m.cache.outbox("jana@example.org");
+    ASSERT_TRUE(queued.ok());
+    ASSERT_EQ(queued->size(), 1u);
+    EXPECT_EQ(queued->front().id, id);
+    auto held = m.cache.refusals("jana@example.org");
+    ASSERT_TRUE(held.ok());
+    ASSERT_EQ(held->count(id), 1u) << "the message is not held back";
+    EXPECT_EQ(durad_ui::account::refusal_text(held->at(id)),
+              "Server nepotvrdil přijetí zprávy, takže už mohla být doručena. Znovu se odešle, jen když ji otevřete "
+              "a zvolíte Odeslat znovu.");
 }
 
 // A server that cannot take the message for now (a 4yz reply, a port that

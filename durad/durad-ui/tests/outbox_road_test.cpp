@@ -6,6 +6,7 @@
 // is never offered again; the messages queued after it still go.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <span>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "core_mail/cache.hpp"
 #include "core_mail/imap_testing.hpp"
 #include "core_mail/outbox.hpp"
+#include "core_mail/smtp.hpp"
 #include "durad_ui/accounts.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/messages.hpp"
@@ -90,6 +92,7 @@ protected:
         }
         core_mail::imap::testing::set_time_limits({});
         core_mail::outbox::testing::set_try_later_hold(60s);
+        core_mail::smtp::testing::set_final_reply_limit(600s);
         (void)core_base::credentials::remove(kService, saved().server);
     }
 
@@ -202,12 +205,15 @@ protected:
 
     // A message put in the outbox behind the session's back: it goes only
     // when a pass of the outbox runs, which is how a case knows one ran.
+    // Queued later than anything queued before it.
     void queue_probe(const std::string& to) {
         core_mail::mail::Draft d;
         d.to = {{to, std::nullopt}};
         d.subject = "sonda";
         d.text = "sonda";
-        ASSERT_TRUE(core_mail::outbox::queue(v_.cache, a().id, core_mail::outbox::Pending::make(d, {}, {})).ok());
+        auto p = core_mail::outbox::Pending::make(d, {}, {});
+        p.queued_at += "~" + std::to_string(++probes_);
+        ASSERT_TRUE(core_mail::outbox::queue(v_.cache, a().id, p).ok());
     }
 
     // The outbox shown: its rows as the list draws them.
@@ -229,7 +235,21 @@ protected:
         return v_.shown->text("status-link");
     }
 
+    // The rows of the outbox as the list draws them: each id's text, by the
+    // element that tells why it waits ("refusal-", "held-").
+    std::map<std::string, std::string> outbox_rows(const std::string& kind) {
+        std::map<std::string, std::string> out;
+        for (const auto& r : v_.window().list.read(v_.app()).rows)
+            if (v_.shown->find(kind + r.id))
+                out[r.id] = v_.shown->text(kind + r.id);
+        return out;
+    }
+    void open_outbox() {
+        v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(*account, a().outbox(), cx); });
+    }
+
     std::size_t user_;
+    int probes_ = 0;
     views_fixture::ViewsFixture v_;
     test_peer::Relay imap_relay_{dovecot().tls_port()}, smtp_relay_{smtpd().starttls_port()};
     std::optional<gui::Entity<durad_ui::account::Account>> account;
@@ -473,6 +493,146 @@ TEST_F(MessageIdRoad, AQueuedMessageKeepsItsMessageIdFromItsFirstAttemptToItsLas
                 << r.bytes.substr(0, 600);
         }
     EXPECT_EQ(delivered, 1u);
+}
+
+// A message its server was given whole and never answered may have been
+// delivered: it stays in the outbox held back as such, says so, and goes
+// neither on F9, nor at a new connection's pass, nor with the messages
+// after it, which go by themselves; only the user's "Odeslat znovu" sends it
+// once more. Sent from the compose window or from the outbox alike.
+enum class From : std::uint8_t { Compose, Outbox };
+struct SilentCase {
+    const char* name;
+    From from;
+    std::size_t user;
+};
+void PrintTo(const SilentCase& c, std::ostream* os) { *os << c.name; }
+
+class SilentAfterTheDot : public ServersRoad, public ::testing::WithParamInterface<SilentCase> {
+protected:
+    SilentAfterTheDot() : ServersRoad(GetParam().user) {}
+};
+
+TEST_P(SilentAfterTheDot, AMessageNeverAnsweredGoesAgainOnlyAtTheUsersWord) {
+    const SilentCase& c = GetParam();
+    core_mail::smtp::testing::set_final_reply_limit(1s);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    smtpd().answer_switched({"DATA silent"});
+    const std::string behind = "behind-" + user() + "@example.test";
+    if (c.from == From::Compose) {
+        ASSERT_TRUE(write_to(recipient())) << "the compose window did not close";
+    } else {
+        // Queued while the account could not send, and a message after it.
+        ASSERT_NO_FATAL_FAILURE(queue_probe(recipient()));
+        ASSERT_NO_FATAL_FAILURE(queue_probe(behind));
+        ASSERT_NO_FATAL_FAILURE(send_receive());
+        // The pass goes on past the message it does not know the fate of.
+        ASSERT_TRUE(arrives(behind, 1)) << "the message after it did not go by itself";
+    }
+    ASSERT_TRUE(v_.test.run_until([&] { return a().outbox_refused == 1 && a().outbox_count == 1; },
+                                  test_peer::time_left()))
+        << "the message is not held back in the outbox";
+    EXPECT_EQ(smtpd().switched_message_ids(recipient()).size(), 1u);
+
+    // The server is back; F9 and a new connection each run a pass (the
+    // message queued after it goes), and neither offers it again.
+    smtpd().answer_switched({});
+    ASSERT_NO_FATAL_FAILURE(queue_probe("probe-" + user() + "@example.test"));
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives("probe-" + user() + "@example.test", 1)) << "no pass ran on F9";
+    imap_relay_.cut();
+    ASSERT_NO_FATAL_FAILURE(queue_probe("again-" + user() + "@example.test"));
+    imap_relay_.restore();
+    ASSERT_TRUE(arrives("again-" + user() + "@example.test", 1)) << "no pass ran on the new connection";
+    EXPECT_EQ(smtpd().switched_message_ids(recipient()).size(), 1u) << "a message that may have gone went again";
+    EXPECT_EQ(arrived(recipient()), 0u);
+    // The last message's row is gone (it went behind the session's back,
+    // which no count of the account shows).
+    ASSERT_TRUE(v_.test.run_until([&] { return v_.cache.outbox(a().id)->size() == 1; }, test_peer::time_left()));
+
+    // Its row and its pane say what became of it.
+    open_outbox();
+    std::map<std::string, std::string> rows;
+    ASSERT_TRUE(v_.test.run_until(
+        [&] {
+            v_.redraw();
+            rows = outbox_rows("refusal-");
+            return v_.window().list.read(v_.app()).rows.size() == 1 && rows.size() == 1;
+        },
+        test_peer::time_left()))
+        << "the outbox row does not say why it waits: " << v_.window().list.read(v_.app()).rows.size()
+        << " rows, " << v_.window().list.read(v_.app()).refusals.size() << " refusals read, " << rows.size()
+        << " drawn";
+    const std::string said = "Server nepotvrdil přijetí zprávy, takže už mohla být doručena. Znovu se odešle, jen "
+                             "když ji otevřete a zvolíte Odeslat znovu.";
+    EXPECT_EQ(rows.begin()->second, said);
+    select_first();
+    ASSERT_TRUE(v_.test.run_until(
+        [&] {
+            v_.redraw();
+            return v_.shown->find("reading-send-again").has_value();
+        },
+        test_peer::time_left()))
+        << "the pane offers no second send";
+    EXPECT_EQ(v_.shown->text("reading-refusal"), said);
+
+    // The user's word: it goes once more, and once.
+    ASSERT_TRUE(v_.shown->click("reading-send-again"));
+    ASSERT_TRUE(arrives(recipient(), 1)) << "the message did not go at the user's word";
+    EXPECT_TRUE(v_.test.run_until([&] { return a().outbox_count == 0; }, test_peer::time_left()));
+    EXPECT_EQ(smtpd().switched_message_ids(recipient()).size(), 2u);
+    const auto ids = smtpd().switched_message_ids(recipient());
+    EXPECT_EQ(ids.front(), ids.back()) << "the second send is not the same message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SilentAfterTheDot,
+                         ::testing::Values(SilentCase{"FromTheComposeWindow", From::Compose, 14},
+                                           SilentCase{"FromTheOutbox", From::Outbox, 15}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+// Every message the outbox holds back says why and when it is tried next:
+// the one its server asked to have later, and the one queued after it that
+// waits for it. Both go once the hold is over.
+using HeldRowsRoad = RoadOf<16>;
+
+TEST_F(HeldRowsRoad, EveryHeldRowSaysWhyAndWhenItIsTriedNext) {
+    core_mail::outbox::testing::set_try_later_hold(60s);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    smtpd().answer_switched({"451 4.3.0 try again later"});
+    const std::string behind = "behind-" + user() + "@example.test";
+    ASSERT_NO_FATAL_FAILURE(queue_probe(recipient()));
+    ASSERT_NO_FATAL_FAILURE(queue_probe(behind));
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    open_outbox();
+    std::map<std::string, std::string> rows;
+    const bool told = v_.test.run_until(
+        [&] {
+            v_.redraw();
+            rows = outbox_rows("held-");
+            return rows.size() == 2;
+        },
+        test_peer::time_left());
+    ASSERT_TRUE(told) << "held rows that say nothing: " << 2 - rows.size();
+    const auto& list = v_.window().list.read(v_.app());
+    ASSERT_EQ(list.rows.size(), 2u);
+    // In the order they were queued, the first one first.
+    const std::string first = list.rows[0].id, second = list.rows[1].id;
+    const auto next = " Další pokus v " + durad_ui::messages::clock_time(core_base::time::Clock::now() + 60s) + ".";
+    const auto sooner = " Další pokus v " + durad_ui::messages::clock_time(core_base::time::Clock::now()) + ".";
+    const std::map<std::string, std::string> why = {
+        {first, "Čeká, server ji zatím nepřijal: Server odpověděl 451: 4.3.0 try again later."},
+        {second, "Čeká na odeslání zprávy před ní."}};
+    for (const auto& [id, text] : why) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(rows.count(id));
+        EXPECT_TRUE(rows[id] == text + next || rows[id] == text + sooner) << rows[id];
+    }
+    EXPECT_EQ(arrived(behind), 0u);
+    smtpd().answer_switched({});
+    core_mail::outbox::testing::end_holds();
+    ASSERT_NO_FATAL_FAILURE(send_receive());
+    ASSERT_TRUE(arrives(recipient(), 1));
+    ASSERT_TRUE(arrives(behind, 1));
 }
 
 } // namespace outbox_road

@@ -13,13 +13,16 @@ then "554 ..." answers the first attempt with the one and every later one
 with the other); every attempt for such a recipient is logged to
 "answer.log" beside it. A line that starts with "DATA " takes the recipient
 and gives the rest of the line as the answer to the message itself, so that
-the server has seen the message it refuses; every message offered to such
+the server has seen the message it refuses ("DATA silent": it takes the
+whole message and never answers it, until the client gives up and closes
+the connection); every message offered to such
 a recipient is logged to "answer.ids" beside the log, as the recipient and
 the message's Message-ID on a line. Each accepted message is written to OUT_DIR as NNN.eml,
 its envelope beside it as NNN.env (the sender, then one recipient a line).
 Prints "ready TLS_PORT STARTTLS_PORT PLAIN_PORT" once every listener
 answers, then serves until killed.
 """
+import asyncio
 import email
 import os
 import socket
@@ -82,6 +85,10 @@ class Handler:
             return "421 closing"
         offered(envelope)
         answer = getattr(envelope, "data_answer", None)
+        if answer == "silent":
+            while not server.transport.is_closing():
+                await asyncio.sleep(0.05)
+            return "250 too late"
         if answer:
             return answer
         n = len([f for f in os.listdir(out) if f.endswith(".eml")])

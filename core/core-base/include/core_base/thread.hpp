@@ -1,6 +1,7 @@
 #pragma once
 // Threads carry the names that the journal and the panic hook report.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,24 @@
 namespace core_base::thread {
 
 // Starts a thread with the given name (Linux keeps the first 15 bytes for the
-// kernel; the full name is kept for `current_name`).
+// kernel; the full name is kept for `current_name`). The body runs under
+// `last_resort`: a failure it lets out ends the thread, not the process.
 std::thread spawn(std::string name, std::function<void()> body);
+
+// The last handler of a thread's work: a failure thrown out of `work` goes
+// no further. It is reported, with the thread's name, and the work ends
+// there; false then. A thread that serves a queue runs each of its jobs
+// under it, so that one failed job ends that job alone.
+bool last_resort(const std::function<void()>& work);
+
+// Reports, by the same road, a failure caught where the work itself ends
+// (the end of a coroutine that nothing waits for). Nothing for none.
+void report_uncaught(std::exception_ptr failure) noexcept;
+
+// Where those reports go: the thread's name and the failure's words (the
+// diagnostics journal installs its own); standard error until one is set.
+using UncaughtReport = std::function<void(std::string_view thread, std::string_view failure)>;
+void set_uncaught_report(UncaughtReport report);
 
 // Why the system would not start a thread.
 struct SpawnError {

@@ -122,12 +122,14 @@ inline constexpr std::string_view kQueueMessage = "INSERT INTO outbox (account, 
 inline constexpr std::string_view kSelectQueued = "SELECT body FROM outbox WHERE account = ? ORDER BY queued_at";
 inline constexpr std::string_view kSelectQueuedOne = "SELECT body FROM outbox WHERE account = ? AND id = ?";
 inline constexpr std::string_view kDeleteQueued = "DELETE FROM outbox WHERE account = ? AND id = ?";
-// A queued message its server refused for good: the engine's error, kept
-// until the message leaves the outbox.
+// A queued message no pass offers again: its server refused it for good,
+// or it was handed over and never answered. The engine's error, kept until
+// the message leaves the outbox or the user sends it again.
 inline constexpr std::string_view kRefuseQueued =
     "INSERT OR REPLACE INTO outbox_refused (account, id, kind, first, second, status) VALUES (?, ?, ?, ?, ?, ?)";
 inline constexpr std::string_view kSelectRefused =
     "SELECT id, kind, first, second, status FROM outbox_refused WHERE account = ?";
+inline constexpr std::string_view kUnrefuseQueued = "DELETE FROM outbox_refused WHERE account = ? AND id = ?";
 // Signatures and the address book.
 inline constexpr std::string_view kUpsertSignature = "INSERT INTO signatures (account, html) VALUES (?, ?) ON CONFLICT(account) DO "
                                        "UPDATE SET html = excluded.html";

@@ -44,6 +44,9 @@ std::size_t kept_uploads(const Imap& imap);
 // How many operations wait for the account's connection now (behind the one
 // that has it): the sign that one asked for it after another.
 std::size_t waiting_for_connection(const Imap& imap);
+// How many listeners wait on their connection for the server's news now
+// (the read of their IDLE under way).
+std::size_t idle_reads();
 } // namespace testing
 
 } // namespace core_mail::imap

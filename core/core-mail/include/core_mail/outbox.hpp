@@ -62,26 +62,44 @@ bool refused_for_good(const Error& error);
 // the same account): an attempt claims the message's (account, id), and
 // while it holds the claim no other road offers that message. An attempt
 // the server answered "try later" holds the message back for a while after
-// it, so that the pass its own queueing asks for does not offer it again at
-// once; the session offers it again when the while is over.
+// it, and with it the messages queued after it that the pass did not offer,
+// so that the pass its own queueing asks for does not offer it again at
+// once; the session offers them again when the while is over, and a held
+// message says why it waits until its next attempt has ended.
 class Attempt {
 public:
     using Clock = std::chrono::steady_clock;
-    // The claim, or none while another attempt holds it or while the
-    // server's "try later" for it is fresh.
+    // The claim, or none while another attempt holds it, while the server's
+    // "try later" for it is fresh, or once it went in this process.
     static std::optional<Attempt> claim(const std::string& account, const std::string& id);
-    // The attempt ended with the server's "try later", for this reason.
-    void deferred(Error why);
+    // The attempt ended with the server's "try later", for this reason; the
+    // messages `behind` it are held until the same time.
+    void deferred(Error why, const std::vector<std::string>& behind = {});
+    // The message went, but its row could not be taken out of the outbox:
+    // no road of this process offers it again (a pass takes the row out).
+    void went();
     // A message held back: when it may be offered again, and why it waits.
     struct Hold {
         Clock::time_point until;
-        Error why;
+        Error why; // for a message held behind another, that one's reason
+        bool behind = false;    // held behind the message before it, not offered itself
+        bool under_way = false; // its next attempt runs now
     };
-    // The hold on the message now; none when it is not held back.
+    // The hold on the message now, from the "try later" until its next
+    // attempt has ended; none when it is not held back.
     static std::optional<Hold> hold_of(const std::string& account, const std::string& id);
-    // When the first message of the account that is held back may be
-    // offered again; none when none is held back.
+    // When the session is to offer the account's held messages again: the
+    // earliest end of a hold that no pass has served yet (one that is over
+    // already: it is due now); none when none waits.
     static std::optional<Clock::time_point> next_offer(const std::string& account);
+    // A pass of the account's outbox starts, with these messages queued: it
+    // serves the holds that are over, and those of messages no longer
+    // queued go.
+    static void offering(const std::string& account, const std::vector<std::string>& queued);
+    // Whether the message went in this process while its row stayed; the
+    // row's removal ends that.
+    static bool went_out(const std::string& account, const std::string& id);
+    static void row_gone(const std::string& account, const std::string& id);
 
     Attempt(Attempt&& other) noexcept;
     Attempt& operator=(Attempt&&) = delete;
@@ -91,6 +109,7 @@ private:
     Attempt(std::string account, std::string id) : account_(std::move(account)), id_(std::move(id)) {}
     std::string account_, id_;
     bool held_ = true;
+    bool deferred_ = false;
 };
 
 namespace testing {
@@ -99,6 +118,23 @@ void set_try_later_hold(std::chrono::milliseconds hold);
 // Ends every hold now, as if its while were over.
 void end_holds();
 } // namespace testing
+
+// Keeps a queued message out of every pass, with why: its server refused it
+// for good, or it was handed over and never answered (the server may have
+// it). Kept until the message leaves the outbox or is sent again.
+core_base::Result<void, Error> hold_back(const cache::Cache& cache, const std::string& account, const std::string& id,
+                                         const Error& why);
+
+// Stores a message whose send was never answered in the account's outbox,
+// held back as such, in one write: it never stands there unmarked for a
+// pass to send again.
+core_base::Result<void, Error> queue_unconfirmed(const cache::Cache& cache, const std::string& account,
+                                                 const Pending& message, const Error& why);
+
+// The user's word that a message held back may go again: the next pass
+// offers it. An id that is not held back is no failure.
+core_base::Result<void, Error> send_again(const cache::Cache& cache, const std::string& account,
+                                          const std::string& id);
 
 // Stores the message in the account's outbox; a second one with the same id
 // fails.

@@ -65,7 +65,7 @@ struct Synced {
 };
 struct Outbox {
     std::size_t count = 0;
-    std::size_t refused = 0; // of them, refused by their server for good
+    std::size_t refused = 0; // of them, held back for good: refused by their server, or never answered
 };
 } // namespace event
 
@@ -140,14 +140,15 @@ void publish_outbox(const Target& account);
 // or Trouble. True when the server still has changes the pass left
 // (`sync::Outcome::more_waiting`): the session runs another after a wait.
 bool sync_pass(const Target& account, const mail::Backend& backend);
-// Sends one queued message, then takes it out of the account's outbox.
+// Sends one queued message.
 core_base::Result<void, Error> send_one(const Target& account, const std::vector<mail::Mailbox>& mailboxes,
                                         const outbox::Pending& message, const mail::Backend& backend,
                                         const mail::Identity& identity);
-// Sends the queued messages in order; logs what went or why not, then
-// publishes the count. A message its server refused for good is kept with
-// the refusal and not tried again; one that cannot go now stops the pass.
-// After sending, a pass, whose answer it gives.
+// Sends the queued messages in order, taking each out of the outbox once it
+// went; logs what went or why not, then publishes the count. A message its
+// server refused for good, or was given and never answered, is kept with
+// why and not tried again; one that cannot go now stops the pass, and holds
+// the ones after it with it. After sending, a pass, whose answer it gives.
 bool send_queue(const Target& account, const mail::Backend& backend);
 // Runs the rules over the Inbox messages no pass examined yet; true when a
 // rule acted and nothing failed. Failures are logged.

@@ -23,6 +23,9 @@ struct Transport {
     std::string password;
     std::string ehlo_name;
     std::chrono::seconds timeout{60};
+    // The wait for the reply to the message itself, once its last line is
+    // sent: the ten minutes the standard gives a server to take it in.
+    std::chrono::seconds final_reply{600};
 
     Transport() = default;
     Transport(const Transport&) = delete;
@@ -51,6 +54,12 @@ Error failed(Failure failure);
 // connection. Such a message can wait in the outbox and go later.
 bool try_later(const Error& error);
 
+// Whether a send failed after the server was given the whole message and
+// before it said whether it took it (it stayed silent past the wait for the
+// reply, or the connection ended): the server may have it, and may deliver
+// it. Such a message is never offered again without the user's word.
+bool unconfirmed(const Error& error);
+
 // The EHLO name: the host name, or [127.0.0.1] when it cannot be used.
 std::string ehlo_name();
 
@@ -67,6 +76,9 @@ namespace testing {
 // The limit every transport is given from now on (60 seconds unless a test
 // sets another).
 void set_time_limit(std::chrono::seconds limit);
+// The wait for the reply to the message itself (600 seconds unless a test
+// sets another).
+void set_final_reply_limit(std::chrono::seconds limit);
 } // namespace testing
 
 } // namespace core_mail::smtp

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core_base/thread.hpp"
 #include "core_mail/discovery.hpp"
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
@@ -168,7 +169,7 @@ private:
         };
         auto lookup = std::make_shared<Lookup>();
         const std::chrono::milliseconds delay(g_lookup_delay_ms.load());
-        std::thread([lookup, host, service = std::to_string(port), delay] {
+        core_base::thread::spawn("durad-lookup", [lookup, host, service = std::to_string(port), delay] {
             if (delay.count() > 0)
                 std::this_thread::sleep_for(delay);
             addrinfo hints{};

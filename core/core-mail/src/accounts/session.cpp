@@ -73,19 +73,11 @@ public:
     Forwarder(push::Receiver receiver, std::shared_ptr<Inbox> inbox) : st_(std::make_shared<State>()) {
         st_->inbox = std::move(inbox);
         thread_ = core_base::thread::spawn("durad-net", [st = st_, rx = std::make_shared<push::Receiver>(std::move(receiver))] {
-            while (!st->stop) {
-                auto notice = rx->next_for(std::chrono::milliseconds(200));
-                if (st->stop)
-                    break;
-                if (notice) {
-                    if (!st->waiting.exchange(true) &&
-                        st->inbox->try_send(Wake{Wake::Kind::Push, {}}) == Inbox::TrySend::Closed)
-                        break;
-                } else if (rx->ended()) {
-                    st->inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
-                    break;
-                }
-            }
+            // Should carrying the notices fail, the session hears that its
+            // listener ended, as it would from the listener, and connects
+            // again rather than wait for notices that no longer come.
+            if (!core_base::thread::last_resort([&] { carry(*st, *rx); }))
+                st->inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
         });
     }
     ~Forwarder() {
@@ -101,6 +93,21 @@ private:
         std::atomic<bool> stop{false};
         std::atomic<bool> waiting{false};
     };
+    static void carry(State& st, push::Receiver& rx) {
+        while (!st.stop) {
+            auto notice = rx.next_for(std::chrono::milliseconds(200));
+            if (st.stop)
+                break;
+            if (notice) {
+                if (!st.waiting.exchange(true) &&
+                    st.inbox->try_send(Wake{Wake::Kind::Push, {}}) == Inbox::TrySend::Closed)
+                    break;
+            } else if (rx.ended()) {
+                st.inbox->try_send(Wake{Wake::Kind::PushEnded, {}});
+                break;
+            }
+        }
+    }
     std::shared_ptr<State> st_;
     std::thread thread_;
 };
@@ -260,9 +267,14 @@ private:
     // is back, and with each synchronisation asked for: a message sent
     // meanwhile asks for one, and so does the user's send and receive.
     void retry_outbox(Connection& c) {
-        if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty())
+        if (auto queued = a_.cache.outbox(a_.id); queued && !queued->empty()) {
             if (send_queue(a_, c.backend))
                 passed(true);
+            return;
+        }
+        // Nothing queued (or nothing that reads): what was held went with
+        // its message, and wakes the session no more.
+        outbox::Attempt::offering(a_.id, {});
     }
 
     void renew(Connection& c) {
@@ -457,26 +469,47 @@ bool sync_pass(const Target& a, const mail::Backend& backend) {
     return left;
 }
 
-core_base::Result<void, Error> send_one(const Target& a, const std::vector<mail::Mailbox>& mailboxes,
+core_base::Result<void, Error> send_one(const Target&, const std::vector<mail::Mailbox>& mailboxes,
                                         const outbox::Pending& message, const mail::Backend& backend,
                                         const mail::Identity& identity) {
     if (auto r = outbox::send(backend, identity, mailboxes, message); !r)
         return core_base::err(std::move(r.error()));
-    return cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, message.id});
+    return core_base::ok;
 }
 
 bool send_queue(const Target& a, const mail::Backend& backend) {
     std::size_t sent = 0;
     auto went = [&]() -> core_base::Result<void, Error> {
         auto queued = a.cache.outbox(a.id);
-        if (!queued)
+        if (!queued) {
+            // A hold that ran out is served all the same: it would wake the
+            // session again at once, and find the outbox as unreadable.
+            outbox::Attempt::offering(a.id, {});
             return core_base::err(std::move(queued.error()));
+        }
+        {
+            std::vector<std::string> ids;
+            for (const outbox::Pending& p : *queued)
+                ids.push_back(p.id);
+            outbox::Attempt::offering(a.id, ids);
+        }
         auto refused = a.cache.refusals(a.id);
         if (!refused)
             return core_base::err(std::move(refused.error()));
-        // A message its server refused for good stays where the user sees
-        // it with the refusal; sending it again would only be refused again.
+        // A message its server refused for good, or one it was given whole
+        // and never answered (it may have it), stays where the user sees it
+        // with why; sending it again would be refused again, or deliver it
+        // twice.
         std::erase_if(*queued, [&](const outbox::Pending& p) { return refused->count(p.id) > 0; });
+        // A message that went while its row stayed is not sent again: its
+        // row is taken out now.
+        std::erase_if(*queued, [&](const outbox::Pending& p) {
+            if (!outbox::Attempt::went_out(a.id, p.id))
+                return false;
+            if (cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}))
+                outbox::Attempt::row_gone(a.id, p.id);
+            return true;
+        });
         if (queued->empty())
             return core_base::ok;
         auto identities = mail::identities(backend);
@@ -487,26 +520,43 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
         auto mailboxes = a.cache.mailboxes(a.id);
         if (!mailboxes)
             return core_base::err(std::move(mailboxes.error()));
-        for (const outbox::Pending& p : *queued) {
+        for (std::size_t i = 0; i < queued->size(); ++i) {
+            const outbox::Pending& p = (*queued)[i];
             // Another road's attempt at it runs, or its server asked to
             // have it later: left to that attempt, or to the hold's end.
             auto attempt = outbox::Attempt::claim(a.id, p.id);
             if (!attempt)
                 continue;
             if (auto r = send_one(a, *mailboxes, p, backend, identities->front()); !r) {
-                if (smtp::try_later(r.error()))
-                    attempt->deferred(r.error());
-                if (!outbox::refused_for_good(r.error()))
+                if (smtp::try_later(r.error())) {
+                    // The messages after it wait for it, as long as it does,
+                    // and say so.
+                    std::vector<std::string> behind;
+                    for (std::size_t j = i + 1; j < queued->size(); ++j) {
+                        auto held = outbox::Attempt::hold_of(a.id, (*queued)[j].id);
+                        if (!held || held->behind || held->until <= outbox::Attempt::Clock::now())
+                            behind.push_back((*queued)[j].id);
+                    }
+                    attempt->deferred(r.error(), behind);
+                }
+                const bool unanswered = smtp::unconfirmed(r.error());
+                if (!unanswered && !outbox::refused_for_good(r.error()))
                     return core_base::err(std::move(r.error()));
                 // Kept with the message, and the messages after it go on.
                 const Error& why = r.error();
-                SEVO_WARN(kTarget, "the outbox did not go", {{"error", why.text()}, {"refused", p.id}});
-                if (auto kept = cache::run(a.cache, cache::statements::kRefuseQueued,
-                                           {a.id, p.id, std::to_string(int(why.kind)), why.first, why.second,
-                                            std::to_string(why.status)});
-                    !kept)
+                SEVO_WARN(kTarget, "the outbox did not go",
+                          {{"error", why.text()}, {unanswered ? "unanswered" : "refused", p.id}});
+                if (auto kept = outbox::hold_back(a.cache, a.id, p.id, why); !kept)
                     return core_base::err(std::move(kept.error()));
                 continue;
+            }
+            // It went: whatever becomes of its row, it is never sent again.
+            // A row that stays would have the next pass deliver it twice;
+            // this process keeps it from every road and takes the row out
+            // at its next pass.
+            if (auto removed = cache::run(a.cache, cache::statements::kDeleteQueued, {a.id, p.id}); !removed) {
+                attempt->went();
+                return core_base::err(std::move(removed.error()));
             }
             ++sent;
         }

@@ -77,8 +77,9 @@ constexpr std::string_view kSchema[] = {
     "body TEXT NOT NULL, PRIMARY KEY (account, id))",
     "CREATE TABLE IF NOT EXISTS outbox_refused (account TEXT NOT NULL, id TEXT NOT NULL, kind INTEGER NOT NULL, "
     "first TEXT NOT NULL, second TEXT NOT NULL, status INTEGER NOT NULL, PRIMARY KEY (account, id))",
-    // The server's refusal of a queued message for good, kept beside it so
-    // that the message is not offered again and shows why. It goes with its
+    // The server's refusal of a queued message for good (or its silence
+    // once it had the whole message), kept beside it so that the message is
+    // not offered again and shows why. It goes with its
     // message, however the message leaves (sent, removed by the user, its
     // account removed, a statement of another caller): a refusal left behind
     // would still be counted for the account, for a message no longer there.

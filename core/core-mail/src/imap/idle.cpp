@@ -2,6 +2,11 @@
 // to the session whenever the server reports something there, and at least
 // every nine minutes.
 #include "core_mail/imap.hpp"
+
+#include <atomic>
+
+#include "core_base/thread.hpp"
+#include "core_mail/imap_testing.hpp"
 #include "core_telemetry/log.hpp"
 #include "imap/connection.hpp"
 #include "live.hpp"
@@ -9,6 +14,8 @@
 namespace core_mail::imap {
 
 namespace {
+
+std::atomic<std::size_t> g_idle_reads{0};
 
 // What the listener shares with the callbacks of its channel: they run on
 // other threads and reach the listener only by posting to its strand.
@@ -35,7 +42,7 @@ struct Listener : std::enable_shared_from_this<Listener> {
                         self->gone = true;
                         self->timer.cancel();
                         if (self->reading)
-                            self->reading->tcp().cancel();
+                            self->reading->cancel();
                     });
             }))
             gone = true;
@@ -93,12 +100,14 @@ Task<core_base::Result<Waited, Error>> read_more(Listener& l, Conn& c, Clock::du
         if (ec || !state->armed)
             return;
         state->fired = true;
-        stream->tcp().cancel();
+        stream->cancel();
     });
     char chunk[16384];
     std::error_code ec;
     l.reading = stream;
+    ++g_idle_reads;
     std::size_t n = co_await stream->read_some(asio::buffer(chunk), ec);
+    --g_idle_reads;
     l.reading = nullptr;
     state->armed = false;
     timer->cancel();
@@ -269,10 +278,16 @@ Task<void> idle_loop(std::shared_ptr<Listener> l) {
 
 } // namespace
 
+std::size_t testing::idle_reads() { return g_idle_reads.load(); }
+
 push::Receiver Imap::listen() const {
     auto [sender, receiver] = push::channel();
     auto l = std::make_shared<Listener>(std::move(sender), inner_);
-    asio::co_spawn(l->strand, idle_loop(l), asio::detached);
+    // What the loop lets out ends the listener, told as every thread's
+    // failure is; the session sees its channel end and connects again.
+    asio::co_spawn(l->strand, idle_loop(l), [](std::exception_ptr failure) {
+        core_base::thread::report_uncaught(failure);
+    });
     return std::move(receiver);
 }
 

@@ -318,12 +318,45 @@ core_base::Result<void, Error> queue(const cache::Cache& cache, const std::strin
     return cache::run(cache, cache::statements::kQueueMessage, {account, message.id, message.queued_at, *body});
 }
 
+core_base::Result<void, Error> hold_back(const cache::Cache& cache, const std::string& account, const std::string& id,
+                                         const Error& why) {
+    return cache::run(cache, cache::statements::kRefuseQueued,
+                      {account, id, std::to_string(int(why.kind)), why.first, why.second, std::to_string(why.status)});
+}
+
+core_base::Result<void, Error> queue_unconfirmed(const cache::Cache& cache, const std::string& account,
+                                                 const Pending& message, const Error& why) {
+    auto body = stored_form(message);
+    if (!body)
+        return core_base::err(Error::local_copy(std::move(body.error())));
+    namespace sql = cache::sql;
+    return cache::store_error(sql::with(cache.pool(), [&](sql::Connection& c) -> sql::Result<void> {
+        SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
+        SEVO_CHECK(cache::run_on(c, cache::statements::kQueueMessage, {account, message.id, message.queued_at, *body}));
+        SEVO_CHECK(cache::run_on(c, cache::statements::kRefuseQueued,
+                                 {account, message.id, std::to_string(int(why.kind)), why.first, why.second,
+                                  std::to_string(why.status)}));
+        return t.commit();
+    }));
+}
+
+core_base::Result<void, Error> send_again(const cache::Cache& cache, const std::string& account,
+                                          const std::string& id) {
+    return cache::run(cache, cache::statements::kUnrefuseQueued, {account, id});
+}
+
 namespace {
+
+struct Held {
+    Attempt::Hold hold;
+    bool served = false; // a pass has offered it since it was over
+};
 
 struct Attempts {
     std::mutex mu;
     std::set<std::pair<std::string, std::string>> running;
-    std::map<std::pair<std::string, std::string>, Attempt::Hold> held_until;
+    std::map<std::pair<std::string, std::string>, Held> held;
+    std::set<std::pair<std::string, std::string>> went;
     std::chrono::milliseconds hold{60000};
 };
 
@@ -338,47 +371,91 @@ std::optional<Attempt> Attempt::claim(const std::string& account, const std::str
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
     auto key = std::make_pair(account, id);
-    if (auto held = a.held_until.find(key); held != a.held_until.end()) {
-        if (Clock::now() < held->second.until)
-            return std::nullopt;
-        a.held_until.erase(held);
-    }
+    if (a.went.count(key))
+        return std::nullopt;
+    // A hold that is over stays until this attempt ends, so that the
+    // message says why it waits while it is tried again.
+    if (auto held = a.held.find(key); held != a.held.end() && Clock::now() < held->second.hold.until)
+        return std::nullopt;
     if (!a.running.insert(key).second)
         return std::nullopt;
     return Attempt(account, id);
 }
 
-void Attempt::deferred(Error why) {
+void Attempt::deferred(Error why, const std::vector<std::string>& behind) {
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
-    a.held_until[{account_, id_}] = Hold{Clock::now() + a.hold, std::move(why)};
+    deferred_ = true;
+    const auto until = Clock::now() + a.hold;
+    for (const std::string& later : behind)
+        a.held[{account_, later}] = Held{Hold{until, why, true, false}, false};
+    a.held[{account_, id_}] = Held{Hold{until, std::move(why), false, false}, false};
+}
+
+void Attempt::went() {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    a.went.insert({account_, id_});
 }
 
 std::optional<Attempt::Hold> Attempt::hold_of(const std::string& account, const std::string& id) {
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
-    auto held = a.held_until.find({account, id});
-    if (held == a.held_until.end() || held->second.until <= Clock::now())
+    auto key = std::make_pair(account, id);
+    auto held = a.held.find(key);
+    if (held == a.held.end())
         return std::nullopt;
-    return held->second;
+    Hold out = held->second.hold;
+    out.under_way = a.running.count(key) > 0;
+    return out;
 }
 
 std::optional<Attempt::Clock::time_point> Attempt::next_offer(const std::string& account) {
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
-    // A hold that is over is no longer one, whether or not its message is
-    // still queued (the user may have taken it out).
-    const auto now = Clock::now();
-    std::erase_if(a.held_until, [now](const auto& held) { return held.second.until <= now; });
+    // A hold that ran out while the session was busy elsewhere is due at
+    // once: only a pass that offered it after its end has served it.
     std::optional<Clock::time_point> out;
-    for (const auto& [key, held] : a.held_until)
-        if (key.first == account && (!out || held.until < *out))
-            out = held.until;
+    for (const auto& [key, held] : a.held)
+        if (key.first == account && !held.served && (!out || held.hold.until < *out))
+            out = held.hold.until;
     return out;
 }
 
+void Attempt::offering(const std::string& account, const std::vector<std::string>& queued) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    const std::set<std::string> there(queued.begin(), queued.end());
+    const auto now = Clock::now();
+    for (auto at = a.held.begin(); at != a.held.end();) {
+        auto& [key, held] = *at;
+        // The user may have taken it out.
+        if (key.first == account && !there.count(key.second)) {
+            at = a.held.erase(at);
+            continue;
+        }
+        if (key.first == account && held.hold.until <= now)
+            held.served = true;
+        ++at;
+    }
+    std::erase_if(a.went, [&](const auto& key) { return key.first == account && !there.count(key.second); });
+}
+
+bool Attempt::went_out(const std::string& account, const std::string& id) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    return a.went.count({account, id}) > 0;
+}
+
+void Attempt::row_gone(const std::string& account, const std::string& id) {
+    Attempts& a = attempts();
+    std::lock_guard lock(a.mu);
+    a.went.erase({account, id});
+}
+
 Attempt::Attempt(Attempt&& other) noexcept
-    : account_(std::move(other.account_)), id_(std::move(other.id_)), held_(std::exchange(other.held_, false)) {}
+    : account_(std::move(other.account_)), id_(std::move(other.id_)), held_(std::exchange(other.held_, false)),
+      deferred_(other.deferred_) {}
 
 Attempt::~Attempt() {
     if (!held_)
@@ -386,6 +463,10 @@ Attempt::~Attempt() {
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
     a.running.erase({account_, id_});
+    // Ended otherwise than by a "try later": it went, or failed for a reason
+    // of its own, and no longer waits for the server.
+    if (!deferred_)
+        a.held.erase({account_, id_});
 }
 
 namespace testing {
@@ -397,7 +478,9 @@ void set_try_later_hold(std::chrono::milliseconds hold) {
 void end_holds() {
     Attempts& a = attempts();
     std::lock_guard lock(a.mu);
-    a.held_until.clear();
+    const auto now = Attempt::Clock::now();
+    for (auto& [key, held] : a.held)
+        held.hold.until = std::min(held.hold.until, now);
 }
 } // namespace testing
 

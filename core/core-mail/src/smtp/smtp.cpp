@@ -34,9 +34,11 @@ std::string ehlo_name() {
 
 namespace {
 std::atomic<std::chrono::seconds::rep> time_limit{60};
+std::atomic<std::chrono::seconds::rep> final_reply_limit{600};
 } // namespace
 
 void testing::set_time_limit(std::chrono::seconds limit) { time_limit = limit.count(); }
+void testing::set_final_reply_limit(std::chrono::seconds limit) { final_reply_limit = limit.count(); }
 
 core_base::Result<Transport, Error> transport(const account::Server& server, std::string password) {
     Transport t;
@@ -65,6 +67,11 @@ core_base::Result<Transport, Error> transport(const account::Server& server, std
     t.password = std::move(password);
     t.ehlo_name = ehlo_name();
     t.timeout = std::chrono::seconds(time_limit.load());
+    // Every step waits the minute; the reply to the message itself waits as
+    // long as the standard lets a server take to answer it. Given up at a
+    // minute, a server still writing the message to its disk would have it
+    // while the client counts it as not taken.
+    t.final_reply = std::chrono::seconds(final_reply_limit.load());
     return t;
 }
 
@@ -102,8 +109,20 @@ std::string silent_for(std::chrono::seconds limit) {
     return "no answer within " + std::to_string(limit.count()) + " seconds";
 }
 constexpr std::string_view kSilentBefore = "network error: no answer within ";
+// The cause of every failure between the message handed over and its reply.
+constexpr std::string_view kUnanswered = "the message was not answered";
 
 } // namespace
+
+bool unconfirmed(const Error& error) {
+    if (error.kind != Error::Kind::Unreachable)
+        return false;
+    for (std::string_view kind : {std::string_view("network error: "), std::string_view("Connection error: "),
+                                  std::string_view("response error: ")})
+        if (error.first.starts_with(kind) && std::string_view(error.first).substr(kind.size()).starts_with(kUnanswered))
+            return true;
+    return false;
+}
 
 bool try_later(const Error& error) {
     if (error.kind != Error::Kind::Unreachable)
@@ -125,8 +144,8 @@ struct Reply {
 
 class Session {
 public:
-    Session(std::unique_ptr<net::Stream> stream, std::chrono::seconds limit)
-        : stream_(std::move(stream)), limit_(limit) {}
+    Session(std::unique_ptr<net::Stream> stream, std::chrono::seconds limit, std::chrono::seconds final_reply)
+        : stream_(std::move(stream)), limit_(limit), final_reply_(final_reply) {}
     ~Session() {
         if (stream_)
             stream_->close();
@@ -143,14 +162,19 @@ public:
                 char chunk[4096];
                 std::error_code ec;
                 bool late = false;
-                std::size_t n = co_await stream_->read_within(asio::buffer(chunk), limit_, ec, late);
+                const std::chrono::seconds limit = handed_over_ ? final_reply_ : limit_;
+                std::size_t n = co_await stream_->read_within(asio::buffer(chunk), limit, ec, late);
+                // Silent, or gone, once it has the message: it may have
+                // taken it, which the failure says.
                 if (late)
                     co_return core_base::err(Failure{Failure::Kind::Network, 0,
-                                                      handed_over_ ? "no answer to the message within " +
-                                                                         std::to_string(limit_.count()) + " seconds"
-                                                                   : silent_for(limit_)});
+                                                      handed_over_ ? std::string(kUnanswered) + " within " +
+                                                                         std::to_string(limit.count()) + " seconds"
+                                                                   : silent_for(limit)});
                 if (ec)
-                    co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
+                    co_return core_base::err(Failure{Failure::Kind::Connection, 0,
+                                                      (handed_over_ ? std::string(kUnanswered) + ": " : std::string()) +
+                                                          core_base::system_error_text(ec)});
                 buf_.append(chunk, n);
             }
             std::string line = buf_.substr(0, lf);
@@ -174,6 +198,13 @@ public:
     // Sends a line (or the message) and wants a reply of the given class
     // (or of the other one given).
     Task<core_base::Result<Reply, Failure>> exchange(std::string_view bytes, int want_first_digit, int or_digit = 0) {
+        if (auto sent = co_await send(bytes); !sent)
+            co_return std::move(sent).take_err();
+        co_return co_await expect(want_first_digit, or_digit);
+    }
+
+    // Sends the bytes within the step's limit.
+    Task<core_base::Result<void, Failure>> send(std::string_view bytes) {
         std::error_code ec;
         {
             // A server that stops reading fills the connection's buffers:
@@ -185,7 +216,7 @@ public:
         }
         if (ec)
             co_return core_base::err(Failure{Failure::Kind::Connection, 0, core_base::system_error_text(ec)});
-        co_return co_await expect(want_first_digit, or_digit);
+        co_return core_base::Ok{};
     }
 
     // The TLS handshake, within the same limit as every other step.
@@ -199,8 +230,9 @@ public:
         co_return core_base::Ok{};
     }
 
-    // From here on the server may have the message.
+    // From here on the server may have the message, until it answers.
     void hand_over() { handed_over_ = true; }
+    void answered() { handed_over_ = false; }
 
     Task<core_base::Result<Reply, Failure>> expect(int want_first_digit, int or_digit = 0) {
         auto r = co_await reply();
@@ -228,6 +260,7 @@ private:
 
     std::unique_ptr<net::Stream> stream_;
     std::chrono::seconds limit_;
+    std::chrono::seconds final_reply_;
     std::string buf_;
     bool handed_over_ = false;
 };
@@ -320,7 +353,7 @@ Task<core_base::Result<std::unique_ptr<Session>, Error>> signed_in_session(const
     auto connected = co_await net::connect(t.host, t.port, t.timeout);
     if (!connected)
         co_return core_base::err(failed(Failure{Failure::Kind::Connection, 0, std::move(connected.error().first)}));
-    auto s = std::make_unique<Session>(std::move(*connected), t.timeout);
+    auto s = std::make_unique<Session>(std::move(*connected), t.timeout, t.final_reply);
     auto signed_in = co_await sign_in(*s, t);
     if (!signed_in)
         co_return core_base::err(failed(std::move(signed_in).error()));
@@ -345,12 +378,21 @@ Task<core_base::Result<void, Error>> send_on(const Transport& t, const std::stri
     auto data = co_await s.exchange("DATA\r\n", 3);
     if (!data)
         co_return fail(std::move(data).error());
+    // The message, ended by its lone dot. A write that fails or cannot end
+    // in time has not handed the dot over, and the server cannot have taken
+    // the message; once it has the dot, it may have.
+    if (auto sent = co_await s.send(stuffed(message)); !sent)
+        co_return fail(std::move(sent).error());
     // The final reply is positive of the second class or the third; one of
     // another class than a refusal's took nothing.
     s.hand_over();
-    auto accepted = co_await s.exchange(stuffed(message), 2, 3);
+    auto accepted = co_await s.expect(2, 3);
+    s.answered();
     if (!accepted && accepted.error().kind == Failure::Kind::Response && accepted.error().code != 0)
         co_return core_base::err(Error::answered(500, std::move(accepted.error().cause)));
+    // A reply that cannot be read does not say whether it took the message.
+    if (!accepted && accepted.error().kind == Failure::Kind::Response)
+        co_return fail(Failure{Failure::Kind::Response, 0, std::string(kUnanswered) + ": its reply cannot be read"});
     if (!accepted)
         co_return fail(std::move(accepted).error());
     (void)co_await s.exchange("QUIT\r\n", 2);

@@ -112,8 +112,10 @@ const core_mail::mail::Mailbox* first_with_role(const std::vector<core_mail::mai
 
 // The text shown for a mail failure.
 std::string words(const core_mail::Error& error);
-// What a queued message its server refused for good shows: that it will
-// not go, and the server's reason.
+// What a queued message held back for good shows: one its server refused,
+// that it will not go and the server's reason; one its server was given and
+// never answered, that it may have been delivered and goes again only at
+// the user's word.
 std::string refusal_text(const core_mail::Error& error);
 
 // The text of an account's trouble (no final full stop).

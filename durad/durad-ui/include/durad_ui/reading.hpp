@@ -31,13 +31,22 @@ struct HtmlReach;
 
 namespace durad_ui::reading {
 
+// What a queued message held back for good shows in the pane: why, and
+// whether the user may send it again (one its server was given and never
+// answered: only the user knows whether it came).
+struct Refusal {
+    std::string text;
+    bool send_again = false;
+    bool operator==(const Refusal&) const = default;
+};
+
 struct Opened {
     core_mail::mail::Message message;
     // Content id to "data:{type};base64,{bytes}".
     std::map<std::string, std::string> pictures;
     bool was_unseen = false;
-    // A queued message its server refused for good: why.
-    std::optional<std::string> refusal;
+    // A queued message held back for good: why.
+    std::optional<Refusal> refusal;
 };
 
 // Without a backend only the cache (or the outbox) answers; nothing is
@@ -46,10 +55,10 @@ runtime::Outcome<Opened> load_message(const std::optional<core_mail::mail::Backe
                                       const core_mail::cache::Cache& cache, const std::string& account,
                                       const std::string& id);
 
-// Why the server refused the queued message for good, in the user's words;
+// Why the queued message is held back for good, in the user's words;
 // nothing while it waits to go (or when that cannot be read).
-std::optional<std::string> refusal_of(const core_mail::cache::Cache& cache, const std::string& account,
-                                      const std::string& id);
+std::optional<Refusal> refusal_of(const core_mail::cache::Cache& cache, const std::string& account,
+                                  const std::string& id);
 
 runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
                                         core_mail::cache::Cache cache, std::string account, std::string id);
@@ -147,7 +156,7 @@ public:
     // by the click that set it last.
     gui::Latest<std::string> notice;
     // A queued message its server refused for good: why, under its header.
-    std::optional<std::string> refusal;
+    std::optional<Refusal> refusal;
     // The shown message's inline pictures: content id to data address;
     // replaced whole with each message, never edited.
     std::shared_ptr<const std::map<std::string, std::string>> pictures =
@@ -190,6 +199,10 @@ public:
     // outbox changed: an answer that came while it is shown is drawn
     // without opening it again. Nothing for any other message.
     void refresh_refusal(Cx& cx);
+    // "Odeslat znovu" of a queued message its server never answered: the
+    // user's word that it may go again, which the account's outbox pass
+    // then sends.
+    void send_again(Cx& cx);
 
     // The click of an attachment card, of its "Uložit jako…" button, and of
     // an answer button; the index counts every attachment of the message.

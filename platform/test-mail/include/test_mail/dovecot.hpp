@@ -41,7 +41,8 @@ public:
     // The test users, each with the password "heslo" and a mailbox of its
     // own, so that tests sharing one server keep out of each other's way.
     static constexpr const char* kUsers[] = {"jana", "petr", "eva",   "adam", "bara", "cyril",
-                                             "dana", "emil", "filip", "hana", "ivan", "jiri", "olga", "marta"};
+                                             "dana", "emil", "filip", "hana", "ivan", "jiri", "olga", "marta",
+                                             "radek", "sona", "tomas"};
     static constexpr const char* kPassword = "heslo";
 
     // Runs a Python script with an `imaplib.IMAP4` signed in as the user,

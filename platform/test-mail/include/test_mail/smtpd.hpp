@@ -45,6 +45,7 @@ public:
     // How often a recipient starting with "switch" was offered. A reply
     // that starts with "DATA " takes the recipient and answers the message
     // with the rest ("DATA 451 4.3.0 later"): the server has seen it then.
+    // "DATA silent" takes the whole message and never answers it.
     std::size_t switched_attempts(const std::string& address) const;
     // The Message-ID of each message the server was given for the recipient
     // (one starting with "switch"), accepted or refused, in order.

@@ -1,6 +1,7 @@
 #include "sevo_app/call/call.hpp"
 #include "sevo_app/call/heap.hpp"
 
+#include "core_base/thread.hpp"
 #include "core_telemetry/log.hpp"
 #include "peer/engine.hpp"
 
@@ -163,7 +164,10 @@ void worker_thread(WorkerArgs args) {
     }
     peer::Runtime rt{*io, *pool, std::make_shared<peer::Poster>(*io), {}};
     try {
-        asio::co_spawn(*io, peer::media_task(std::move(args), rt), asio::detached);
+        // What the call's task lets out ends the call, and is told as every
+        // thread's failure is rather than dropped unseen.
+        asio::co_spawn(*io, peer::media_task(std::move(args), rt),
+                       [](std::exception_ptr failure) { core_base::thread::report_uncaught(failure); });
         io->run();
     } catch (const std::exception& e) {
         events->send(event::Notice{e.what()});

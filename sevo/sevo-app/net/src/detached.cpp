@@ -65,7 +65,9 @@ struct EndAtExit {
 void serve(Job job) {
     Parked& p = parked();
     for (;;) {
-        job.body();
+        // A worker that lets a failure out ends alone: the thread's count
+        // and its next job go on.
+        (void)core_base::thread::last_resort(job.body);
         // What the worker held goes as it ends, as it would with its thread.
         job = {};
         std::unique_lock lock(p.mu);

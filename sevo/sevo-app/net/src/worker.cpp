@@ -325,7 +325,11 @@ private:
         const std::uint64_t asked = request.asked;
         const bool fetch = only_fetches(request);
         std::string subject;
-        Outcome outcome = run_request(api, server_, who_, std::move(request), fetch ? &subject : nullptr);
+        // A request that lets a failure out fails alone, told as any failed
+        // request is; the lane goes on with the next one.
+        Outcome outcome = Outcome::failed("požadavek se nepodařilo vyřídit");
+        (void)core_base::thread::last_resort(
+            [&] { outcome = run_request(api, server_, who_, std::move(request), fetch ? &subject : nullptr); });
         std::lock_guard order(deliver_mu_);
         if (fetch && !subject.empty()) {
             // Only a later fetch of the same address can overtake one, and

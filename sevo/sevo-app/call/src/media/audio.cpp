@@ -3,15 +3,15 @@
 // output with its speaker queue, the tones and the speaker test).
 #include "audio_sound.hpp"
 
+#include "core_base/thread.hpp"
 #include "core_telemetry/log.hpp"
 #include "sevo_app/call/device_choice.hpp"
 #include "sevo_app/call/tones.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 namespace sevo_app::call::media {
 
@@ -72,9 +72,10 @@ core_base::Result<KeepAlive, std::string> start_sound(SoundBody body) {
     auto replies = core_base::Channel<std::optional<std::string>>::unbounded();
     auto stop = core_base::Channel<bool>::unbounded();
     try {
+        // A thread of its own, not `spawn`'s: its replier goes with it alone.
         std::thread([body = std::move(body), reply = Replier(replies), stop]() mutable {
-            pthread_setname_np(pthread_self(), "sevo-sound");
-            body(reply, stop);
+            core_base::thread::set_current_name("sevo-sound");
+            (void)core_base::thread::last_resort([&] { body(reply, stop); });
         }).detach();
     } catch (const std::system_error& e) {
         stop->close();
@@ -191,8 +192,7 @@ core_base::Result<std::pair<std::shared_ptr<Blocks>, KeepAlive>, std::string> st
         }
         auto queue = std::make_shared<SpeakerQueue>(pick.rate);
         try {
-            std::thread([blocks, queue] {
-                pthread_setname_np(pthread_self(), "sevo-speaker");
+            core_base::thread::spawn("sevo-speaker", [blocks, queue] {
                 while (auto block = blocks->recv())
                     queue->push(*block);
             }).detach();

@@ -9,9 +9,8 @@
 
 #include "capture/camera.hpp"
 #include "capture/devices.hpp"
+#include "core_base/thread.hpp"
 #include "core_telemetry/log.hpp"
-
-#include <pthread.h>
 
 #include <optional>
 #include <system_error>
@@ -153,9 +152,10 @@ core_base::Result<CameraHandle, std::string> start_camera() {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     auto reply = std::make_shared<CameraReply>();
     try {
-        std::thread([frames, stop, reply] {
-            pthread_setname_np(pthread_self(), "sevo-camera");
-            open_camera(reply, frames, stop);
+        core_base::thread::spawn("sevo-camera", [frames, stop, reply] {
+            // A failure the camera lets out ends the camera alone; the call
+            // sees it as a thread that ends without answering.
+            (void)core_base::thread::last_resort([&] { open_camera(reply, frames, stop); });
             // A thread that ends without answering is seen at once.
             reply->close();
             frames->close();
