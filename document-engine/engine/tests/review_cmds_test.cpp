@@ -595,6 +595,27 @@ TEST(ReviewRestrict, ExceptionsAndLockedStyles) {
         EXPECT_FALSE(st.locked);
 }
 
+// An object mark with no object of its own (the text may hold one) is
+// passed over when the exceptions go, not taken for one.
+TEST(ReviewRestrict, RemovingEveryExceptionPassesAMarkWithNoObject) {
+    Document d = Document::from_text("open text");
+    Paragraph loose = Paragraph::with_text("loose  mark", {});
+    loose.text.insert(6, "\xEF\xBF\xBC");
+    loose.runs.back().len += 3;
+    d.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(loose))));
+    Session s(std::move(d));
+    ASSERT_EQ(review_para(s, 1).object_offsets().size(), 1u);
+    ASSERT_TRUE(review_para(s, 1).objects.empty());
+    s.selection = Selection{Pos::body(0, 0), Pos::body(0, 4)};
+    run_ok(s, "review.restrict", J(R"({"exception":"add"})"));
+    ASSERT_EQ(s.document.perm_ranges().size(), 1u);
+    run_ok(s, "review.restrict", J(R"({"exception":"removeAll"})"));
+    EXPECT_TRUE(s.document.perm_ranges().empty());
+    EXPECT_EQ(review_para(s, 0).text, "open text");
+    EXPECT_EQ(review_para(s, 1).text, "loose \xEF\xBF\xBC mark");
+    EXPECT_EQ(review_para(s, 1).objects.size(), 0u);
+}
+
 // ---- read aloud ----
 
 namespace {
