@@ -288,6 +288,24 @@ TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
     }
 }
 
+TEST(HeadersFooters, ABookmarkLeftPendingBehindOneFoundOnTheSamePageIsFoundLater) {
+    // Two bookmarks in a paragraph of twelve lines over two pages: the first
+    // is found on page 1, the second, on line 11, still waits for page 2.
+    round_page::Env e;
+    const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, "PAGEREF second \\h"));
+    Paragraph marked = round_page::para(12);
+    using scribola_doc::InlineObject;
+    (void)marked.insert_object(200, InlineObject(InlineObject::BookmarkStart{"second"}), round_page::chars());
+    (void)marked.insert_object(0, InlineObject(InlineObject::BookmarkStart{"first"}), round_page::chars());
+    e.add(std::move(marked));
+    SectionProps s = round_page::small_page();
+    s.footers.default_ = foot;
+    e.doc.last_section = s;
+    const auto d = e.run();
+    ASSERT_EQ(d.pages.size(), 2u);
+    for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "2");
+}
+
 TEST(HeadersFooters, AHeadersEquationsAreNumberedOnTheirOwn) {
     // The body's numbered equations do not move the header's on, nor does
     // one page's header move the next page's.
