@@ -8,9 +8,7 @@
 #include "poppler_raster.hpp"
 
 #include "test_peer/rows.hpp"
-
-#include "core_telemetry/filter.hpp"
-#include "core_telemetry/pipeline.hpp"
+#include "test_peer/warnings.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -120,27 +118,17 @@ TEST(Metafiles, SignatureTest) {
 // The picture's name comes from the document: the warning of a metafile
 // that does not read shows it escaped, so it stays one line.
 TEST(Metafiles, AnUnreadableMetafilesWarningShowsItsNameEscaped) {
-    namespace ct = core_telemetry;
-    struct Warnings : ct::pipeline::Layer {
-        std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
-        void on_event(const ct::pipeline::Event& e) override {
-            if (e.level == ct::log::Level::Warn && e.target == "scribola_render")
-                seen->emplace_back(e.message);
-        }
-    };
-    auto layer = std::make_unique<Warnings>();
-    auto seen = layer->seen;
-    std::vector<std::unique_ptr<ct::pipeline::Layer>> layers;
-    layers.push_back(std::move(layer));
-    auto pipeline = std::make_shared<ct::pipeline::Pipeline>(
-        std::make_shared<ct::filter::Reloadable>(*ct::filter::Filter::parse("warn")), std::move(layers));
-    ct::pipeline::ScopedDefault scope(pipeline);
+    (void)test_peer::take_warnings();
     const std::string flat = mf_test::Emf().rec(17, {8}).bytes();
     std::map<std::string, scribola_doc::Bytes> media;
     media["media/a\nINFO forged`.emf"] = scribola_doc::Bytes(std::vector<std::uint8_t>(flat.begin(), flat.end()));
     EXPECT_FALSE(cached_vector(media, "media/a\nINFO forged`.emf"));
-    EXPECT_EQ(*seen, std::vector<std::string>{
-                         "picture `media/a\\nINFO forged`.emf` is a metafile that could not be read"});
+    std::vector<std::string> seen;
+    for (const auto& w : test_peer::take_warnings())
+        if (w.target == "scribola_render")
+            seen.push_back(w.message);
+    EXPECT_EQ(seen, std::vector<std::string>{
+                        "picture `media/a\\nINFO forged`.emf` is a metafile that could not be read"});
 }
 
 TEST(Metafiles, VectorCacheByVersionAndItsBounds) {
