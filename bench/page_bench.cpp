@@ -35,8 +35,10 @@ void use_fonts() {
 }
 
 // About 300 Letter pages: every tenth page-sized stretch is a two-column
-// section, and every page has a short list.
-scribola_doc::Document make_document() {
+// section, and every page has a short list; with `floats`, the first
+// paragraph of every page-sized stretch holds a picture of 120 × 90 pt that
+// the text wraps around.
+scribola_doc::Document make_document(bool floats = false) {
     auto doc = scribola_doc::Document::new_();
     doc.body = {};
     using scribola_doc::numbering::ListKind;
@@ -45,9 +47,17 @@ scribola_doc::Document make_document() {
     const auto bullets =
         doc.numbering.mut().try_add_levels(std::nullopt, levels_for(ListKind(ListKind::Bullet)));
     for (unsigned page = 0; page < 300; ++page) {
-        for (unsigned k = 0; k < 8; ++k)
-            doc.body.push_back(
-                scribola_doc::BlockRef(scribola_doc::Block(prose(page * 10 + k, 60))));
+        for (unsigned k = 0; k < 8; ++k) {
+            Paragraph p = prose(page * 10 + k, 60);
+            if (floats && k == 0) {
+                scribola_doc::InlineObject::Image picture;
+                picture.media = "media/none.png";
+                picture.w = 120, picture.h = 90;
+                picture.float_.wrap = scribola_doc::para::WrapMode::Square;
+                (void)p.insert_object(0, scribola_doc::InlineObject(picture), p.runs[0].props);
+            }
+            doc.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(p))));
+        }
         for (unsigned k = 0; k < 3; ++k) {
             Paragraph item = prose(page * 10 + 6 + k, 8);
             item.props.numbering =
@@ -87,6 +97,26 @@ void BM_PageLayoutCold(benchmark::State& state) {
     state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_PageLayoutCold)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same pages with a picture on each that the text wraps around, laid out
+// with a fresh cache and no helper threads.
+void BM_PageLayoutAroundFloatsCold(benchmark::State& state) {
+    use_fonts();
+    const auto doc = make_document(true);
+    scribola_layout::LayoutOptions o;
+    {
+        scribola_layout::LayoutCache warmup;
+        benchmark::DoNotOptimize(scribola_layout::layout(doc, warmup, o));
+    }
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        scribola_layout::LayoutCache cache;
+        cache.helpers = 0;
+        pages = scribola_layout::layout(doc, cache, o).pages.size();
+    }
+    state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_PageLayoutAroundFloatsCold)->Unit(benchmark::kMillisecond);
 
 void BM_PageLayoutWarm(benchmark::State& state) {
     use_fonts();

@@ -595,6 +595,46 @@ TEST(ReviewRestrict, ExceptionsAndLockedStyles) {
         EXPECT_FALSE(st.locked);
 }
 
+// An object mark with no object of its own (the text may hold one) is
+// passed over, not taken for an object, by every command that walks a
+// paragraph's objects: here one before a bookmark's, the two hidden, in a
+// document with an exception open to everyone.
+TEST(ObjectMarks, AMarkWithNoObjectIsPassedOver) {
+    const auto session = [] {
+        Document d = Document::from_text("open text");
+        Paragraph loose = Paragraph::with_text("loose  mark", {});
+        (void)loose.insert_object(11, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"kotva"}),
+                                  {});
+        auto veiled = loose.runs.back().props;
+        veiled.hidden = true;
+        loose.text.insert(6, "\xEF\xBF\xBC");
+        loose.runs = {{6, {}}, {loose.text.size() - 6, veiled}};
+        d.body.push_back(scribola_doc::BlockRef(scribola_doc::Block(std::move(loose))));
+        auto s = std::make_unique<Session>(std::move(d));
+        s->selection = Selection{Pos::body(0, 0), Pos::body(0, 4)};
+        EXPECT_EQ(run_error(*s, "review.restrict", J(R"({"exception":"add"})")), "ok");
+        s->selection = Selection::caret(Pos::body(0, 0));
+        return s;
+    };
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* error;
+    } cases[] = {
+        {"review.restrict", R"({"exception":"removeAll"})", "ok"},
+        {"file.inspect", R"({"remove":["hidden"]})", "ok"},
+        {"caret.pastCitation", "{}", "there's no citation after the caret"},
+        {"insert.deleteBookmark", R"({"name":"kotva"})", "ok"},
+    };
+    for (const Case& c : cases) {
+        TEST_ROW(cases, c);
+        auto s = session();
+        ASSERT_EQ(review_para(*s, 1).object_offsets().size(), 2u);
+        ASSERT_EQ(review_para(*s, 1).objects.size(), 1u);
+        EXPECT_EQ(run_error(*s, c.command, J(c.args)), c.error);
+    }
+}
+
 // ---- read aloud ----
 
 namespace {

@@ -50,6 +50,9 @@ std::vector<std::pair<std::uint64_t, float>> inline_box_heights(fields::FieldCtx
                 for (int k = 0; k < 4; ++k) inset[k] = float(std::min<std::uint32_t>((*part->inset)[k], 20116800)) / 12700.0f;
             const float w = std::isfinite(s->w) ? s->w : 0.0f;
             const float content = std::max(w - inset[0] - inset[2], 12.0f);
+            // The box's direction takes no part in the measure: boxes whose
+            // text runs vertically keep their own height, and horizontal and
+            // stacked text are laid out alike, as the box draws them.
             AnchorArea area;
             area.kind = 2;
             const std::uint8_t del = ctx.hide_deletions, mov = ctx.hide_moves;
@@ -91,6 +94,11 @@ para::ParaInput para_input(const fields::FieldCtx &ctx, const Key &key, const pa
     return in;
 }
 
+// A paragraph beside a float is laid out without wraps first, then around
+// them: the second layout takes the first one's shaping and only fills its
+// lines again. 300 pages with a picture on each that the text wraps around
+// lay out cold in 151 ms so, against 174 ms with every such paragraph shaped
+// anew (page_bench, BM_PageLayoutAroundFloatsCold, release build, one core).
 std::shared_ptr<const para::ParaLayout> LayoutCache::refill_around(const Key &key, const para::ParaInput &in) {
     // The same key without wraps, as that layout's own key holds it.
     Key plain = key;
@@ -216,6 +224,13 @@ std::uint64_t layout_hash(const para::ParaLayout &l) {
 
 } // namespace
 
+// Equal layouts held once keep the cache's records few where texts repeat
+// (table cells, a template's paragraphs), and a pass over them then walks
+// less memory: on 300 pages whose paragraphs repeat, an unchanged pass takes
+// 2.25 ms so against 2.55 ms with a record each, and a keystroke's relayout
+// 2.33 against 2.63 ms, for 4 % more on a cold layout (136 against 131 ms)
+// and 126 against 114 µs on one paragraph's (page_bench and layout_bench,
+// release build, one core).
 std::shared_ptr<const para::ParaLayout> LayoutCache::share_alike(std::shared_ptr<const para::ParaLayout> laid) {
     if (!laid || !poolable(*laid)) return laid;
     const auto h = layout_hash(*laid);

@@ -53,7 +53,11 @@ struct Feed {
 std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Document &doc, const LayoutOptions &o) {
     // The style sheet and numbering enter as the number that stands for their
     // values: the same or equal values (compared field by field) keep it, so
-    // the number is equal exactly when the values are.
+    // the number is equal exactly when the values are. Their JSON text, which
+    // changes exactly as well, is written anew at every pass: with only the
+    // built-in styles that made a keystroke's relayout of 300 pages 7 % slower
+    // (2.61 ms against 2.44) and an unchanged pass 5 % (2.46 ms against 2.35;
+    // page_bench, release build, one core), and it grows with the styles.
     const auto &memo = cache.style_memo;
     if (!memo || !same_or_equal(memo->styles, doc.styles) || !same_or_equal(memo->numbering, doc.numbering)) {
         auto fresh = std::make_shared<LayoutCache::StyleMemo>();

@@ -666,15 +666,34 @@ TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
     contour::WrapObstacle box;
     box.top = 6, box.bottom = 40, box.left = 0, box.right = 45;
     const std::vector<contour::WrapObstacle> wraps{box};
-    const Paragraph tabbed = round_page::para(1, "\tabcd abcd abcd abcd");
-    const Paragraph plain_text = round_page::para(6);
-    for (const Paragraph *p : {&plain_text, &tabbed}) {
+    Paragraph dropped = round_page::para(6);
+    dropped.props.drop_cap = 2;
+    Paragraph hidden = round_page::para(6);
+    {
+        auto veiled = round_page::chars();
+        veiled.hidden = true;
+        hidden.runs = {{20, round_page::chars()}, {10, veiled}, {hidden.text.size() - 30, round_page::chars()}};
+    }
+    // Only plain text is filled again from its layout without wraps; the
+    // others are laid out anew. Either way the result is the fresh layout's.
+    struct Case {
+        const char *name;
+        Paragraph p;
+        bool refilled;
+    } cases[] = {
+        {"plain", round_page::para(6), true},
+        {"a tab", round_page::para(1, "\tabcd abcd abcd abcd"), false},
+        {"a dropped capital", dropped, false},
+        {"hidden text", hidden, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         LayoutCache warm, cold;
         ctx.cache = &warm;
-        (void)warm.para(ctx, *p, nullptr, {}, std::nullopt, 100); // the plain layout first
-        const auto again = warm.para(ctx, *p, nullptr, wraps, std::nullopt, 100);
+        (void)warm.para(ctx, c.p, nullptr, {}, std::nullopt, 100); // the plain layout first
+        const auto again = warm.para(ctx, c.p, nullptr, wraps, std::nullopt, 100);
         ctx.cache = &cold;
-        const auto fresh = cold.para(ctx, *p, nullptr, wraps, std::nullopt, 100);
+        const auto fresh = cold.para(ctx, c.p, nullptr, wraps, std::nullopt, 100);
         ASSERT_EQ(again->lines.size(), fresh->lines.size());
         EXPECT_GE(fresh->lines.front().x_start, 45 - 0.01f); // the wrap narrowed the first line
         for (std::size_t i = 0; i < fresh->lines.size(); ++i) {
@@ -685,12 +704,13 @@ TEST(Floats, ALayoutAroundWrapsFilledAgainEqualsAFreshOne) {
             EXPECT_EQ(a.positions, b.positions);
         }
         EXPECT_EQ(again->height, fresh->height);
-        // The layout without wraps is found under the wrapped key: plain
-        // text is filled again from it, a tab is laid out anew.
+        EXPECT_EQ(again->hidden, fresh->hidden);
+        EXPECT_EQ(bool(again->drop_cap), bool(fresh->drop_cap));
+        // The layout without wraps is found under the wrapped key.
         para::ParaInput in;
         in.document = ctx.document, in.fields = &ctx, in.wrap = wraps, in.width = 100;
-        const Key wrapped = Key::of_para(ctx, *p, nullptr, wraps, std::nullopt, {}, 100);
-        EXPECT_EQ(warm.refill_around(wrapped, in) != nullptr, p == &plain_text);
+        const Key wrapped = Key::of_para(ctx, c.p, nullptr, wraps, std::nullopt, {}, 100);
+        EXPECT_EQ(warm.refill_around(wrapped, in) != nullptr, c.refilled);
     }
     // An empty paragraph whose mark is hidden folds up to nothing; filled
     // again beside a float it must stay folded.

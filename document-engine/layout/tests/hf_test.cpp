@@ -269,22 +269,37 @@ TEST(HeadersFooters, StylerefInAHeaderReadsThePage) {
 
 TEST(HeadersFooters, PagerefInAFooterShowsTheBookmarksPage) {
     // The field's name is found as field evaluation finds it: after any
-    // white space, a no-break space included.
-    for (const char *instr : {"PAGEREF there \\h", "\u00A0PAGEREF there \\h", "\tpageref there"}) {
-        SCOPED_TRACE(instr);
+    // white space, a no-break space included. In the last row a paragraph
+    // of twelve lines over two pages holds two bookmarks: the first is found
+    // on page 1, the second, on line 11, still waits for page 2.
+    struct Case {
+        const char *instr;
+        int before, lines;                                   // paragraphs of 8 lines before; the marked one's lines
+        std::vector<std::pair<std::size_t, const char *>> marks; // inserted in this order
+        std::size_t pages;
+        const char *shown;
+    } cases[] = {
+        {"PAGEREF there \\h", 2, 2, {{25, "there"}}, 3, "3"},
+        {"\u00A0PAGEREF there \\h", 2, 2, {{25, "there"}}, 3, "3"},
+        {"\tpageref there", 2, 2, {{25, "there"}}, 3, "3"},
+        {"PAGEREF second \\h", 0, 12, {{200, "second"}, {0, "first"}}, 2, "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.instr);
         round_page::Env e;
-        const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, instr));
-        for (int i = 0; i < 2; ++i) e.add(round_page::para(8));
-        Paragraph marked = round_page::para(2);
-        (void)marked.insert_object(25, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{"there"}),
-                                   round_page::chars());
+        const auto foot = e.doc.add_part(PartKind::Footer, hf_blocks(0, c.instr));
+        for (int i = 0; i < c.before; ++i) e.add(round_page::para(8));
+        Paragraph marked = round_page::para(c.lines);
+        for (const auto &[at, name] : c.marks)
+            (void)marked.insert_object(at, scribola_doc::InlineObject(scribola_doc::InlineObject::BookmarkStart{name}),
+                                       round_page::chars());
         e.add(std::move(marked));
         SectionProps s = round_page::small_page();
         s.footers.default_ = foot;
         e.doc.last_section = s;
         const auto d = e.run();
-        ASSERT_EQ(d.pages.size(), 3u);
-        for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), "3");
+        ASSERT_EQ(d.pages.size(), c.pages);
+        for (const auto &pg : d.pages) EXPECT_EQ(hf_field_text(pg.footer), c.shown);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "scribola_render/picture.hpp"
 
 #include <core_base/bytes.hpp>
+#include <core_base/text.hpp>
 #include <core_telemetry/log.hpp>
 
 #include <cmath>
@@ -99,7 +100,10 @@ SharedVector cached_vector(const std::map<std::string, scribola_doc::Bytes>& med
         cost = vector_cost(*v);
         value = std::make_shared<const Vector>(std::move(*v));
     } else {
-        SEVO_WARN("scribola_render", "picture `" + name + "` is a metafile that could not be read");
+        // The name is the document's: escaped, it cannot break the line.
+        std::string message = "picture `";
+        core_base::text::append_shown_escaped(message, name, core_base::text::Quote::Keep);
+        SEVO_WARN("scribola_render", message + "` is a metafile that could not be read");
     }
     if (cost > kVectorCacheBytes) return value;
     std::lock_guard g(c.lock);

@@ -8,6 +8,7 @@
 #include "poppler_raster.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/warnings.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -112,6 +113,22 @@ TEST(Metafiles, SignatureTest) {
         TEST_ROW(cases, c);
         EXPECT_EQ(scribola_metafile::is_metafile(c.bytes), c.metafile) << c.bytes.size();
     }
+}
+
+// The picture's name comes from the document: the warning of a metafile
+// that does not read shows it escaped, so it stays one line.
+TEST(Metafiles, AnUnreadableMetafilesWarningShowsItsNameEscaped) {
+    (void)test_peer::take_warnings();
+    const std::string flat = mf_test::Emf().rec(17, {8}).bytes();
+    std::map<std::string, scribola_doc::Bytes> media;
+    media["media/a\nINFO forged`.emf"] = scribola_doc::Bytes(std::vector<std::uint8_t>(flat.begin(), flat.end()));
+    EXPECT_FALSE(cached_vector(media, "media/a\nINFO forged`.emf"));
+    std::vector<std::string> seen;
+    for (const auto& w : test_peer::take_warnings())
+        if (w.target == "scribola_render")
+            seen.push_back(w.message);
+    EXPECT_EQ(seen, std::vector<std::string>{
+                        "picture `media/a\\nINFO forged`.emf` is a metafile that could not be read"});
 }
 
 TEST(Metafiles, VectorCacheByVersionAndItsBounds) {

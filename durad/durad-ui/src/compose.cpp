@@ -75,6 +75,10 @@ runtime::Join<Delivered> deliver(runtime::Runtime& rt, Delivery d) {
         // to that one.
         if (done)
             return how;
+        // The window shows the failure in Czech, as every mail failure the
+        // user reads: the error's own text is the engine's English, and what
+        // the Czech words leave out of it is kept in the journal, so that a
+        // failed send can still be told apart afterwards.
         SEVO_WARN("durad_ui::compose", "a message was not sent: " + done.error().text());
         return core_base::err(account::words(done.error()));
     });

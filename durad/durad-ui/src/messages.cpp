@@ -74,16 +74,17 @@ runtime::Join<Page> server_search_task(runtime::Runtime& rt, mail::Backend backe
 namespace {
 // The start of the list's note when its folder could not be read.
 constexpr std::string_view kNotLoaded = "Zprávy se nepodařilo načíst. ";
+// How many of a folder's newest messages a refresh brings from the server.
+constexpr std::uint64_t kRefreshRows = 60;
 } // namespace
 
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
-        // As many of the newest as the list shows, so that a long list is
-        // brought up to date whole; the folder's count comes with that same
-        // answer.
-        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, limit);
+        // The newest page only, however long the list is; older rows come
+        // from the cache.
+        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, kRefreshRows);
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
         // Read back from the cache, so that labels kept locally lie over
@@ -93,7 +94,13 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         auto cached = cache.page(account, folder, 0, limit, &unreadable);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        return Page{std::move(*cached), fetched->total, fetched->undelivered, unreadable};
+        // The folder's count as the server has it now, from a one-entry page.
+        mail::ListQuery counted;
+        counted.mailbox = folder;
+        auto count = mail::page(backend, counted, 0, 1);
+        if (!count)
+            return core_base::err(std::move(count.error()));
+        return Page{std::move(*cached), count->total, fetched->undelivered, unreadable};
     });
 }
 

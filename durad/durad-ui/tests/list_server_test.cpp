@@ -136,9 +136,10 @@ TEST(SendReceive, APassTheUserAskedForShowsUnderWayWhileTheServerHoldsIt) {
         << text_of("status-sync");
 }
 
-// A refresh asks the server for as many of the newest messages as the list
-// shows, and takes the folder's count from that answer.
-TEST(ListRefresh, FetchesThePageTheListShowsWithItsTotal) {
+// A refresh brings the newest 60 messages from the server however long the
+// list is, answers with as many as the list shows of what the cache holds,
+// and learns the folder's count from a one-entry page.
+TEST(ListRefresh, FetchesTheNewestSixtyAndCountsWithOneEntry) {
     test_mail::ImapPeer peer;
     std::vector<test_mail::ImapPeer::Message> many;
     for (std::uint32_t u = 1; u <= 100; ++u)
@@ -152,13 +153,13 @@ TEST(ListRefresh, FetchesThePageTheListShowsWithItsTotal) {
     auto& rt = durad_ui::runtime::Runtime::global(v.app());
     auto page = durad_ui::messages::refresh_task(rt, backend, v.cache, "a1", "INBOX", 80).wait();
     ASSERT_TRUE(page.ok()) << page.error();
-    EXPECT_EQ(page->entries.size(), 80u);
+    EXPECT_EQ(page->entries.size(), 60u) << "only what the cache holds";
     EXPECT_EQ(page->total, 100u);
     std::vector<std::string> fetched;
     for (const std::string& c : peer.commands())
         if (c.find("BODY.PEEK[HEADER]") != std::string::npos)
             fetched.push_back(c.substr(0, c.find(" (")));
-    EXPECT_EQ(fetched, (std::vector<std::string>{"UID FETCH 21:100"}));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"UID FETCH 41:100", "UID FETCH 100"}));
 }
 
 } // namespace

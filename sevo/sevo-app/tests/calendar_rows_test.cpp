@@ -298,18 +298,27 @@ TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
     EXPECT_EQ(o.s().forms.plan_span,
               std::pair(sevo_app::ui::meeting::day_minute(zone, day, 600),
                         sevo_app::ui::meeting::day_minute(zone, day, 720)));
-    // Released outside the grid, the selection opens the planner as well.
+    // Released outside the grid, the selection stays in progress and opens
+    // nothing; the next press starts another.
     o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
     sheet.mouse_move({50, 800});
     sheet.mouse_down({50, 800});
     sheet.mouse_move({50, 850}, gui::MouseButton::Left);
     sheet.mouse_move({225, 850}, gui::MouseButton::Left);
     sheet.mouse_up({225, 850});
+    EXPECT_TRUE(sel().on);
+    EXPECT_EQ(sel().end, 850);
+    EXPECT_FALSE(o.s().nav.overlay);
+    sheet.mouse_move({50, 300});
+    sheet.mouse_down({50, 300});
+    EXPECT_EQ(sel().start, 300);
+    EXPECT_EQ(sel().end, 300);
+    sheet.mouse_up({50, 300});
     EXPECT_FALSE(sel().on);
     ASSERT_TRUE(o.s().nav.overlay);
     EXPECT_EQ(o.s().forms.plan_span,
-              std::pair(sevo_app::ui::meeting::day_minute(zone, day, 780),
-                        sevo_app::ui::meeting::day_minute(zone, day, 870)));
+              std::pair(sevo_app::ui::meeting::day_minute(zone, day, 300),
+                        sevo_app::ui::meeting::day_minute(zone, day, 330)));
 
     sheet.mouse_move({225, 735});
     sheet.mouse_down({225, 735});

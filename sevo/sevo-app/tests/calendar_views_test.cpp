@@ -308,6 +308,48 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
     }
 }
 
+// In the week's grid a span pressed out on one day and released over the
+// next day's column stays in progress on its own day, drawn and opening
+// nothing; a press on another day starts a new one, and its release there
+// opens the planner on that day.
+TEST(CalendarSelection, AReleaseOverAnotherDaysColumnLeavesTheSpanInProgress) {
+    ZoneAndClock zone("UTC", [] { return std::int64_t(1773014400); }); // 2026-03-09
+    const std::int64_t monday = 1773014400;
+    CalendarPane p(monday, CalendarView::Week);
+    p.edit([](Sevo& s, auto&) { s.local.time_scale = 30; });
+    p.agenda({});
+    const auto& sel = [&]() -> const Sevo::ViewState::GridSelection& {
+        return p.s().view_state.grid_selection;
+    };
+    const std::int64_t day = meeting::day_number(p.s().local.zone(), monday);
+    const gui::Bounds first = p.w->bounds("hours-" + std::to_string(monday));
+    const gui::Bounds second = p.w->bounds("hours-" + std::to_string(monday + 86400));
+    const float y = p.w->bounds("cal-grid").center().y;
+    p.w->mouse_move({first.center().x, y});
+    p.w->mouse_down({first.center().x, y});
+    p.w->mouse_move({first.center().x, y + 40}, gui::MouseButton::Left);
+    p.w->mouse_move({second.center().x, y + 60}, gui::MouseButton::Left);
+    p.w->mouse_up({second.center().x, y + 60});
+    p.draw();
+    EXPECT_TRUE(sel().on);
+    EXPECT_EQ(sel().day, day);
+    EXPECT_EQ(sel().end - sel().start, 40);
+    EXPECT_FALSE(p.s().nav.overlay) << "no planner opened";
+    ASSERT_TRUE(p.shown("cal-selection"));
+    EXPECT_NEAR(p.w->bounds("cal-selection").center().x, first.center().x, 1.0f);
+
+    p.w->mouse_down({second.center().x, y});
+    EXPECT_EQ(sel().day, day + 1);
+    const std::int32_t minute = sel().start;
+    EXPECT_EQ(sel().end, minute);
+    p.w->mouse_up({second.center().x, y});
+    EXPECT_FALSE(sel().on);
+    ASSERT_TRUE(p.s().nav.overlay);
+    EXPECT_EQ(p.s().nav.overlay->kind, OverlayKind::NewMeeting);
+    const std::int64_t from = minute / 30 * 30;
+    EXPECT_EQ(p.s().forms.plan_span, std::pair(monday + 86400 + from * 60, monday + 86400 + (from + 30) * 60));
+}
+
 TEST(CalendarBlock, TheRouteAddressEncodesThePlace) {
     EXPECT_EQ(meeting::route_address("Náměstí Míru 1").substr(meeting::route_address("").size()),
               "N%C3%A1m%C4%9Bst%C3%AD+M%C3%ADru+1");

@@ -338,7 +338,9 @@ namespace {
 // The cached messages of an IMAP folder that belong to another UIDVALIDITY
 // than the page's ids: their UIDs name other messages now, so they go with
 // the page's write rather than stand beside the same messages under their
-// new ids. Ids that are not IMAP ids (a JMAP account's) give nothing.
+// new ids (the list showed every message twice, once per numbering). A page
+// removes nothing else. Ids that are not IMAP ids (a JMAP account's) give
+// nothing.
 core_base::Result<std::vector<std::string>, Error> of_other_validity(const cache::Cache& cache,
                                                                      const std::string& account,
                                                                      const std::string& folder,

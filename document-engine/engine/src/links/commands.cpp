@@ -135,7 +135,7 @@ core_base::Result<bool, CmdError> insert::delete_bookmark_named(Session& s, std:
             std::vector<std::size_t> marked;
             for (std::size_t off : p->object_offsets()) {
                 const InlineObject* o = p->object_at(off);
-                if (!marks_bookmark(*o, name))
+                if (!o || !marks_bookmark(*o, name))
                     continue;
                 marked.push_back(off);
                 if (o->is<InlineObject::BookmarkStart>())

@@ -71,7 +71,10 @@ core_base::Result<void, CmdError> remove_exceptions(Session& s, bool all) {
                 continue;
             std::vector<std::size_t> offs;
             for (std::size_t off : p->object_offsets()) {
+                // A mark the text holds with no object of its own is no range's.
                 const InlineObject* o = p->object_at(off);
+                if (!o)
+                    continue;
                 if (const auto* ps = o->as<InlineObject::PermStart>(); ps && ids.count(ps->id))
                     offs.push_back(off);
                 else if (const auto* pe = o->as<InlineObject::PermEnd>(); pe && ids.count(pe->id))

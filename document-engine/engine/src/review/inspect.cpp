@@ -242,7 +242,7 @@ core_base::Result<jsonkit::Array, CmdError> remove_hidden(Session& s) {
             continue;
         for (std::size_t off : p->object_offsets())
             if (off >= it->start && off < it->end)
-                if (const auto* r = p->object_at(off)->as<InlineObject::NoteRef>())
+                if (const auto* o = p->object_at(off); const auto* r = o ? o->as<InlineObject::NoteRef>() : nullptr)
                     notes.insert(r->id);
         if (it->whole && removable_whole(d, it->story, it->path, *p)) {
             SEVO_CHECK(d.remove_block(it->story, it->path));

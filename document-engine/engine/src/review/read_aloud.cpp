@@ -504,10 +504,12 @@ CmdResult past_citation(Session& s, const jsonkit::Value&) {
         const auto* p = b ? b->para() : nullptr;
         if (!p)
             continue;
-        for (std::size_t off : p->object_offsets())
-            if (const auto* f = p->object_at(off)->as<scribola_doc::InlineObject::Field>();
+        for (std::size_t off : p->object_offsets()) {
+            const auto* o = p->object_at(off);
+            if (const auto* f = o ? o->as<scribola_doc::InlineObject::Field>() : nullptr;
                 f && speech::is_citation_code(f->instr))
                 ranges.push_back({Pos{story, path, off}, Pos{story, path, off + 3}});
+        }
     }
     std::sort(ranges.begin(), ranges.end());
     auto it = std::find_if(ranges.begin(), ranges.end(), [&](const auto& r) { return r.second > caret; });

@@ -81,9 +81,17 @@ bookmark_pages(const PassCtx &pass, const std::vector<Page> &pages) {
             const auto it = pending.find(l->path);
             if (it == pending.end()) continue;
             const BookmarkEnv env{l->layout.get(), l->first, l->end, page.number, format, &out};
+            // Resolving takes the name out of its entry, so it runs in a loop
+            // of its own rather than as a predicate, which may not change
+            // what it is asked about; those still pending close up behind.
             auto &list = it->second;
-            list.erase(std::remove_if(list.begin(), list.end(), [&](PendingMark &e) { return !resolve_bookmark(env, e); }),
-                       list.end());
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < list.size(); ++k)
+                if (resolve_bookmark(env, list[k])) {
+                    if (kept != k) list[kept] = std::move(list[k]);
+                    ++kept;
+                }
+            list.resize(kept);
             if (list.empty()) pending.erase(it);
         }
     }

@@ -3,6 +3,7 @@
 #include "run.hpp"
 #include "sevo_app/release.hpp"
 #include "sevo_app/net/decode.hpp"
+#include "sevo_app/net/flag.hpp"
 #include "jsonkit/read.hpp"
 #include "sevo_app/net/read.hpp"
 
@@ -86,13 +87,11 @@ Outcome run(const Exchange& call, Request::SetNotify& r) {
 }
 
 Outcome run(const Exchange& call, Request::SetReceipts& r) {
-    return account_settings(call, "/api/settings", jsonkit::Object{{"receipts", r.on}});
+    return account_settings(call, "/api/settings", flag_body("receipts", r.on));
 }
 
 Outcome run(const Exchange& call, Request::SetSwitch& r) {
-    jsonkit::Object o;
-    o.push(r.key, r.on);
-    return account_settings(call, "/api/settings", o);
+    return account_settings(call, "/api/settings", flag_body(r.key, r.on));
 }
 
 Outcome run(const Exchange& call, Request::SetApps& r) {

@@ -78,13 +78,13 @@ void attach_grid_selection(gui::Div& grid, std::int64_t day, float grid_top,
             cx.notify();
         });
     });
-    // Released over the grid or anywhere else, the selection ends in the
-    // planner; only the day it belongs to acts on it.
-    auto release = [weak, day](const gui::MouseUpEvent&, gui::Window&, gui::App& app) {
+    // Only a release over the column the span was pressed out on ends it;
+    // one over another day's column, or off the grid, leaves it in progress
+    // until the next press starts another.
+    grid.on_mouse_up(gui::MouseButton::Left, [weak, day](const gui::MouseUpEvent&, gui::Window&,
+                                                         gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { open_calendar_day(s, day, cx); });
-    };
-    grid.on_mouse_up(gui::MouseButton::Left, release);
-    grid.on_mouse_up_out(gui::MouseButton::Left, release);
+    });
 }
 
 void attach_details_column(gui::Div& column, float column_top, const gui::WeakEntity<Sevo>& weak) {
