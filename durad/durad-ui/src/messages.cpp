@@ -100,7 +100,17 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
         auto count = mail::page(backend, counted, 0, 1);
         if (!count)
             return core_base::err(std::move(count.error()));
-        return Page{std::move(*cached), count->total, fetched->undelivered, unreadable};
+        // That page leaves out only what it met itself of what the server
+        // lists and does not deliver or that does not read; the count is of
+        // the messages the list can show, so it leaves out all that the
+        // newest page met (which starts where the one-entry page does).
+        std::optional<std::uint64_t> total = count->total;
+        if (total) {
+            const std::uint64_t listed = *total + count->undelivered + count->unreadable;
+            const std::uint64_t left_out = fetched->undelivered + fetched->unreadable;
+            total = listed > left_out ? listed - left_out : 0;
+        }
+        return Page{std::move(*cached), total, fetched->undelivered, unreadable};
     });
 }
 
