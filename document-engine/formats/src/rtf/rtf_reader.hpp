@@ -109,6 +109,8 @@ struct Padding {
 
 struct CellDef {
     std::optional<model::Rgb> shading;
+    // The cell's own padding (\clpadl and its kin), over the row's: a table
+    // read from RTF keeps the room round its cells' text.
     Padding padding;
     BorderSlots borders;
     std::int32_t right_edge = 0;
@@ -136,6 +138,8 @@ struct Story {
     std::vector<FBlock> cell_blocks;
     std::vector<CellDef> cell_defs;
     CellDef pending_def;
+    // The row's padding (\trpaddl and its kin), which a cell takes for the
+    // sides its own words leave.
     Padding row_padding;
     // Where the row's first cell starts (\trleft, twips): the cells' right
     // edges are measured from the same place, so the first cell is as wide
@@ -151,6 +155,9 @@ struct Story {
     // Half the room between cells (\trgaph, twips): what a cell has left
     // and right of its text when no padding word gives that side.
     std::int32_t row_gap = 0;
+    // The side of the cell border being defined (\clbrdrt, \clbrdrl,
+    // \clbrdrb, \clbrdrr), as `St::border_side` is for a paragraph's: the
+    // border words after it go to that side of the pending cell.
     char cell_border_side = 0;
     bool header_row = false;
     bool row_kept = false; // \trkeep: the row may not break across pages
