@@ -33,6 +33,8 @@ enum class Dest : std::uint8_t {
     StyleSheet,
     Info,
     ListTable,
+    // A list level's \leveltext: the label around its numbers, which the
+    // list keeps rather than a label made up from its number format.
     LevelText,
     ListOverrides,
     FieldInst,
@@ -40,7 +42,11 @@ enum class Dest : std::uint8_t {
     Bookmark,
     RevTable,
     FormatChange,
+    // The last shown result of a page number or count, which stays a live
+    // field (its result is worked out anew).
     FieldResult,
+    // A shape's instructions (\shpinst) and their properties (\sp, \sn,
+    // \sv): text boxes and drawn shapes keep their place, look and text.
     ShapeInst,
     ShapeProp,
     ShapeName,
@@ -90,6 +96,7 @@ struct St {
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
+    // \keepn beside the rest: a heading kept with the text after it stays so.
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
     bool keep_lines = false; // \keep: the paragraph's lines stay on one page
     // \contextualspace: no space between paragraphs of one style.
