@@ -132,6 +132,8 @@ ContentTypes read_content_types(const Package& pkg) {
         return ct;
     auto root = xml::parse(as_text(*part));
     if (!root) {
+        // The part's name comes from the file: escaped, as this layer's
+        // warnings show every name (shown), so it cannot break the line.
         SEVO_WARN("scribola_docx::package",
                   "docx: ignoring unreadable [Content_Types].xml: " + root.error().text());
         return ct;

@@ -140,9 +140,6 @@ Read<std::uint32_t> u32_from_value(const jsonkit::Value& v) {
 Read<std::uint32_t> u32_from_buffer(const jsonkit::Value& node) {
     return buffer<std::uint32_t>(node);
 }
-Read<std::int32_t> i32_from_buffer(const jsonkit::Value& node) {
-    return buffer<std::int32_t>(node);
-}
 Read<Quad> quad_from_buffer(const jsonkit::Value& node) {
     return buffer<Quad>(node);
 }

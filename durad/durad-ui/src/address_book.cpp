@@ -76,6 +76,8 @@ void AddressBook::add_selected(Field field, gui::App& app) const {
     const Person& p = results[*selected];
     core_mail::mail::Address address;
     address.email = p.email;
+    // An empty display name is no name, as a typed recipient line reads it
+    // (Address::parse_list): one recipient, whichever road it came by.
     if (!p.name.empty())
         address.name = p.name;
     add(field, std::move(address), app);

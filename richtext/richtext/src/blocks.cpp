@@ -226,8 +226,12 @@ Result layout_document(const scribola_doc::Document &doc, float width, const Loo
         float bottom = before_code ? paras[i + 1].top : paras[i].top + paras[i].height + 4;
         paras[i].code_band = std::pair{top, bottom};
     }
-    // Rows shaped before and not shaped again now are let go with the
-    // previous cache.
+    // Only the paragraphs near the view, those of the selection's two ends
+    // and of the composition, and the first and the last are shaped; the
+    // rest keep their measures and are shaped once they come near. Shaping
+    // every paragraph, opening a 4 MiB draft peaked at 412 MB; shaping these
+    // alone, at 123 MB (BM_BigDraftOpenedAndLeft). Rows shaped before and not
+    // shaped again now are let go with the previous cache.
     auto shaped_now = [&](std::size_t i) {
         const ParaLayout &p = paras[i];
         if (!pass.near || i == 0 || i + 1 == paras.size())

@@ -461,9 +461,9 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
         at.all = w.render();
         at.pictures = h.at("paper-kind-1");
         h.click("paper-kind-1");
-        for (const auto* f : sevo_app::ui::files::shown_papers(h.s()))
+        for (const auto* f : sevo_app::ui::files::paper_filter(h.s()))
             EXPECT_EQ(sevo_app::ui::files::file_kind(f->name, f->mime), 0) << "headless: " << f->name;
-        EXPECT_LT(sevo_app::ui::files::shown_papers(h.s()).size(), h.s().loaded.files.size())
+        EXPECT_LT(sevo_app::ui::files::paper_filter(h.s()).size(), h.s().loaded.files.size())
             << "headless: something is left out";
         at.only_pictures = w.render();
         h.t.app().quit();

@@ -5,6 +5,7 @@
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/settings/settings.hpp"
 
 #include "core_kit/theme.hpp"
 
@@ -221,10 +222,14 @@ TEST(HomeActions, StatusNoteEndsAndTheReport) {
 
 TEST(HomeActions, SettingsWorkHoursAndPalettes) {
     Ops o;
-    auto work = only<R::SetWorkHours>(o.run([](Sevo& s, auto&) { home::on_work_step(s, 63, 420, 960); }));
+    auto work =
+        only<R::SetWorkHours>(o.run([](Sevo& s, auto&) { settings::on_work_step(s, 63, 420, 960, true); }));
     ASSERT_TRUE(work);
     EXPECT_EQ(work->from, 420);
     EXPECT_EQ(o.s().loaded.me->settings.work_to, 960);
+    // A step that is not allowed keeps the hours and sends nothing.
+    EXPECT_TRUE(o.run([](Sevo& s, auto&) { settings::on_work_step(s, 63, 390, 960, false); }).empty());
+    EXPECT_EQ(o.s().loaded.me->settings.work_from, 420);
     for (std::uint32_t palette : {3u, 11u, 0u}) {
         o.edit([](Sevo& s, auto&) { s.local.system_theme = true; });
         core_kit::RAIL[3] = 1;

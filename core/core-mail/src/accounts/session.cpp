@@ -542,7 +542,9 @@ bool send_queue(const Target& a, const mail::Backend& backend) {
                 const bool unanswered = smtp::unconfirmed(r.error());
                 if (!unanswered && !outbox::refused_for_good(r.error()))
                     return core_base::err(std::move(r.error()));
-                // Kept with the message, and the messages after it go on.
+                // Kept with the message, and the messages after it go on: a
+                // refusal for good would otherwise hold every later message
+                // back until the user took this one out.
                 const Error& why = r.error();
                 SEVO_WARN(kTarget, "the outbox did not go",
                           {{"error", why.text()}, {unanswered ? "unanswered" : "refused", p.id}});

@@ -358,7 +358,9 @@ struct ParaProps {
     std::optional<bool> page_break_before;
     std::optional<bool> widow_control;
     // The fewest lines widow control leaves at a page's foot (orphans) and
-    // takes to the next page's head (widows); unset, two.
+    // takes to the next page's head (widows); unset, two. An OpenDocument
+    // paragraph may ask for more than two (fo:orphans, fo:widows): kept here,
+    // its pages break where the file says, and a save keeps the counts.
     std::optional<std::uint8_t> orphans;
     std::optional<std::uint8_t> widows;
     std::optional<std::uint8_t> outline_level;

@@ -28,6 +28,8 @@ struct HeaderFooter {
 // The document-wide page words (\paperw, \margl, ...) are not part of the
 // result: the reader folds them into every section's page properties, and
 // nothing reads them apart after the import.
+// The document's page words go into its sections' properties as they are
+// read; the import reads no page record of its own, so none is handed over.
 struct RtfParse {
     model::FDoc body;
     model::SectionProps last_section;

@@ -108,12 +108,17 @@ Fmt fmt_of(const sd::Document &doc, const sp::CharProps &run, bool in_code) {
     f.italic = eff.italic.value_or(false);
     f.underline = eff.underline && *eff.underline != sp::Underline::None && !eff.link;
     f.strike = eff.strike.value_or(false) || eff.rare->double_strike.value_or(false);
+    // Capitals and small capitals go along: the RTF and ODT writers write
+    // them, and a save in those formats lost them.
     f.caps = eff.caps.value_or(false);
     f.small_caps = eff.small_caps.value_or(false);
     f.sup = eff.vert_align == sp::VertAlign::Superscript;
     f.sub = eff.vert_align == sp::VertAlign::Subscript;
     f.link = eff.link;
     f.size = eff.size;
+    // An automatic colour names no colour: left out, the writers leave the
+    // text to the reader's own colour rather than fixing the one the model
+    // keeps beside the flag.
     if (eff.color && !eff.color->is_auto)
         f.color = eff.color->rgb;
     if (eff.highlight && *eff.highlight != sp::Highlight::None)
@@ -157,6 +162,8 @@ void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool rev
     base.line_spacing = p.props.line_spacing;
     base.align = p.props.align;
     base.keep_next = p.props.keep_next.value_or(false);
+    // Widow control and its line counts go along: the RTF and ODT writers
+    // keep them, and a saved file would break its pages elsewhere.
     base.widow_control = p.props.widow_control;
     base.orphans = p.props.orphans;
     base.widows = p.props.widows;
@@ -304,6 +311,8 @@ FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_
     out.widths = t.grid;
     // The cell margins go along so that the RTF and ODT writers keep the padding.
     out.padding = t.props.cell_margins;
+    // A centred or right-aligned table keeps its place in the RTF and ODT
+    // writers; left is where they put a table anyway.
     if (t.props.align == Align::Center || t.props.align == Align::Right)
         out.align = t.props.align;
     bool cell_border = false;

@@ -33,6 +33,8 @@ enum class Dest : std::uint8_t {
     StyleSheet,
     Info,
     ListTable,
+    // A list level's \leveltext: the label around its numbers, which the
+    // list keeps rather than a label made up from its number format.
     LevelText,
     ListOverrides,
     FieldInst,
@@ -40,7 +42,11 @@ enum class Dest : std::uint8_t {
     Bookmark,
     RevTable,
     FormatChange,
+    // The last shown result of a page number or count, which stays a live
+    // field (its result is worked out anew).
     FieldResult,
+    // A shape's instructions (\shpinst) and their properties (\sp, \sn,
+    // \sv): text boxes and drawn shapes keep their place, look and text.
     ShapeInst,
     ShapeProp,
     ShapeName,
@@ -90,6 +96,7 @@ struct St {
     scribola_doc::Boxed<scribola_doc::props::TextFrame> frame;
     Dest dest = Dest::Body;
     std::uint8_t dest_kind = 0;
+    // \keepn beside the rest: a heading kept with the text after it stays so.
     bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false, keep_next = false;
     bool keep_lines = false; // \keep: the paragraph's lines stay on one page
     // \contextualspace: no space between paragraphs of one style.
@@ -109,6 +116,8 @@ struct Padding {
 
 struct CellDef {
     std::optional<model::Rgb> shading;
+    // The cell's own padding (\clpadl and its kin), over the row's: a table
+    // read from RTF keeps the room round its cells' text.
     Padding padding;
     BorderSlots borders;
     std::int32_t right_edge = 0;
@@ -136,6 +145,8 @@ struct Story {
     std::vector<FBlock> cell_blocks;
     std::vector<CellDef> cell_defs;
     CellDef pending_def;
+    // The row's padding (\trpaddl and its kin), which a cell takes for the
+    // sides its own words leave.
     Padding row_padding;
     // Where the row's first cell starts (\trleft, twips): the cells' right
     // edges are measured from the same place, so the first cell is as wide
@@ -151,6 +162,9 @@ struct Story {
     // Half the room between cells (\trgaph, twips): what a cell has left
     // and right of its text when no padding word gives that side.
     std::int32_t row_gap = 0;
+    // The side of the cell border being defined (\clbrdrt, \clbrdrl,
+    // \clbrdrb, \clbrdrr), as `St::border_side` is for a paragraph's: the
+    // border words after it go to that side of the pending cell.
     char cell_border_side = 0;
     bool header_row = false;
     bool row_kept = false; // \trkeep: the row may not break across pages

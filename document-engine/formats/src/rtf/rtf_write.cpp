@@ -299,6 +299,8 @@ void write_run(Writer &w, std::string_view t, const Fmt &f, std::string &out) {
         prefix += "\\ul";
     if (f.strike)
         prefix += "\\strike";
+    // Capitals and small capitals as the run has them: the reader takes
+    // \caps and \scaps back, so a document saved as RTF keeps them.
     if (f.caps)
         prefix += "\\caps";
     if (f.small_caps)

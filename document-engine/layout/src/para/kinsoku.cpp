@@ -71,6 +71,10 @@ void apply(std::string_view text, std::vector<uint64_t>& breaks, bool kinsoku, b
         }
     }
     if (!word_wrap) {
+        // The document's own clusters, those the caret steps over: Unicode's
+        // extended clusters with the stacked consonants of Myanmar, Khmer and
+        // Tai Tham joined, so that a word broken anywhere is never broken
+        // inside a stacked letter, which the reader sees as one.
         auto starts = scribola_doc::cluster::cluster_starts(text);
         for (size_t k = 1; k < starts.size(); ++k) {
             if (is_word_char(text.substr(starts[k - 1])) && is_word_char(text.substr(starts[k])))

@@ -53,7 +53,6 @@ Read<std::uint8_t> u8_from_value(const jsonkit::Value& v);
 Read<std::uint8_t> u8_from_buffer(const jsonkit::Value& node);
 Read<std::uint32_t> u32_from_value(const jsonkit::Value& v);
 Read<std::uint32_t> u32_from_buffer(const jsonkit::Value& node);
-Read<std::int32_t> i32_from_buffer(const jsonkit::Value& node);
 Read<Quad> quad_from_buffer(const jsonkit::Value& node);
 Read<Path> indices_from_value(const jsonkit::Value& v);
 

@@ -138,9 +138,11 @@ void device_menu_items(const gui::WeakEntity<Sevo>& weak, std::uint8_t kind, flo
     }
 }
 
-// Opening the menu lists no devices: every road to it (the settings' device
-// section, the call's device pane) has just started that listing, and a
-// second one would only race the first.
+// Opening the menu starts no listing of the devices, not even while none has
+// answered yet: every view that shows a device menu (the settings' device
+// section, the pre-join view, the call's device pane) started one as it
+// opened, and a second would only take the first one's place and answer
+// later.
 gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kind, gui::Window&,
                             float width) {
     auto options = device_options(sv, kind);

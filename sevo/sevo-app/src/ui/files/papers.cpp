@@ -39,7 +39,7 @@ std::vector<std::pair<std::string, std::string>> paper_choices(const Sevo& sv, b
     return out;
 }
 
-std::vector<const net::Filed*> shown_papers(const Sevo& sv) {
+std::vector<const net::Filed*> paper_filter(const Sevo& sv) {
     const auto& d = sv.drive;
     std::vector<const net::Filed*> out;
     for (const auto& f : sv.loaded.files)
@@ -74,7 +74,7 @@ void open_paper(Sevo& sv, std::int64_t file, const std::string& name, bool pictu
         return;
     }
     std::vector<const net::Filed*> pictures;
-    for (const net::Filed* f : shown_papers(sv))
+    for (const net::Filed* f : paper_filter(sv))
         if (file_kind(f->name, f->mime) == 0)
             pictures.push_back(f);
     std::size_t at = 0;
@@ -187,7 +187,7 @@ gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
     head.child(filter_button(true, "Místo: " + place.value_or("všude"),
                              sv.drive.files_place_filter.has_value(), std::move(places), cx));
     body.child(gui::AnyElement(std::move(head)));
-    const auto shown = shown_papers(sv);
+    const auto shown = paper_filter(sv);
     if (shown.empty()) {
         body.child(nit::empty_state("Žádné soubory", Icon::File, 16));
         return gui::AnyElement(std::move(body));

@@ -206,15 +206,6 @@ void clear_status_note(Sevo& s) {
     set_status_note(s, {}, std::nullopt);
 }
 
-void on_work_step(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to) {
-    if (s.loaded.me) {
-        s.loaded.me->settings.work_days = days;
-        s.loaded.me->settings.work_from = from;
-        s.loaded.me->settings.work_to = to;
-    }
-    s.queue(net::Request::SetWorkHours{days, from, to});
-}
-
 void choose_palette(Sevo& s, std::uint32_t palette, const gui::Window* window) {
     if (palette > core_kit::PALETTES.size())
         palette = 0;

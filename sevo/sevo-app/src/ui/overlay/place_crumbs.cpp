@@ -35,8 +35,10 @@ Item place_crumb(gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive, gui::
 gui::AnyElement place_crumbs(const net::Places& places, const net::DrivePlace& drive,
                              gui::WeakEntity<Sevo> weak) {
     auto row = gui::div().id("place-path").flex_row().flex_wrap().items_center().gap(s(6));
-    // The first crumb names the library itself; a library without a name
-    // reads "Knihovna".
+    // The first crumb names the library itself, as the move and copy dialog
+    // shows it: the picker may browse the user's own drive, a space's or a
+    // team's, and the crumb says whose drive the item goes to. A library
+    // without a name reads "Knihovna".
     row.child(gui::AnyElement(place_crumb(weak, drive, gui::ElementId("place-top"),
                                           places.library.empty() ? "Knihovna" : places.library,
                                           {}, places.path.empty())));

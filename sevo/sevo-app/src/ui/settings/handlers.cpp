@@ -73,6 +73,17 @@ void choose_notify(Sevo& s, const std::string& kind, const std::string& level,
     write_window_file(s, window);
 }
 
+void on_work_step(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to, bool allowed) {
+    if (!allowed)
+        return;
+    if (auto* record = loaded_settings(s)) {
+        record->work_days = days;
+        record->work_from = from;
+        record->work_to = to;
+    }
+    s.queue(net::Request::SetWorkHours{days, from, to});
+}
+
 void choose_quiet(Sevo& s, std::optional<std::pair<std::int64_t, std::int64_t>> hours,
                   const gui::Window* window) {
     if (s.loaded.me) {

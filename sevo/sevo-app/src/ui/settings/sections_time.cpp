@@ -6,7 +6,6 @@
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
-#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 
 #include "gui/any_element.hpp"
@@ -32,8 +31,7 @@ gui::AnyElement work_step_button(const char* id, const char* arrow, std::int64_t
                           std::int64_t to, bool allowed, gui::WeakEntity<Sevo> weak) {
     kit::Button b = style::secondary_button(id);
     b.label(arrow).on_click(on_sevo(weak, [=](Sevo& s2, gui::Window&, auto&) {
-        if (allowed)
-            home::on_work_step(s2, days, from, to);
+        on_work_step(s2, days, from, to, allowed);
     }));
     return gui::AnyElement(std::move(b));
 }

@@ -146,7 +146,7 @@ std::optional<gui::AnyElement> render_share_dialog(Sevo& s, const net::DrivePlac
                                                    gui::WeakEntity<Sevo> weak, gui::App& app);
 
 // The files of the chats that pass the three filters, in stored order.
-std::vector<const net::Filed*> shown_papers(const Sevo& s);
+std::vector<const net::Filed*> paper_filter(const Sevo& s);
 // The (id, name) choices of the person or place filter: sorted by name,
 // then id, byte by byte, without repeats; places only with a name.
 std::vector<std::pair<std::string, std::string>> paper_choices(const Sevo& s, bool places);

@@ -74,8 +74,6 @@ void save_status_note(Sevo& s, std::int64_t now, gui::App& app);
 void clear_status_note(Sevo& s);
 
 // ---- settings ----
-// The working hours kept on the user's settings and sent.
-void on_work_step(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to);
 // Palette 1 to 10 (anything else: none); the system's appearance is no
 // longer followed, and the window preferences are written.
 void choose_palette(Sevo& s, std::uint32_t palette, const gui::Window* window);

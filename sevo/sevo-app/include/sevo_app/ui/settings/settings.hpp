@@ -63,6 +63,10 @@ void choose_notify(Sevo& s, const std::string& kind, const std::string& level,
 // Quiet hours from and to (minutes after midnight), or none.
 void choose_quiet(Sevo& s, std::optional<std::pair<std::int64_t, std::int64_t>> hours,
                   const gui::Window* window);
+// A half-hour step of the working hours, with the day set, start and end it
+// leads to: kept on the user's settings and sent when the step is allowed,
+// else nothing. The window file is not written.
+void on_work_step(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to, bool allowed);
 // A priority person ticked or unticked: the opposite of what the row showed.
 void toggle_priority(Sevo& s, const net::Who& who, bool shown_on);
 // A synced device retired; the list comes again with the answer.
