@@ -270,6 +270,14 @@ cols_docx("cols-wide-w.docx", [(4000, 360), (2000, 0)])
 cols_docx("cols-split-w.docx", [(2900, 360), (1300, 0)], title=True)
 open(out + "cols-wide-r.rtf", "w").write(RTF % (r"\sectd\cols2\colno1\colw4000\colsr360\colno2\colw2000 " + "".join(
     r"\pard\plain\f0\fs24 C%d %s %s end%d\par " % (i, W, W[:60], i) for i in range(7))))
+# Indented paragraphs in three columns, the first wide, the others too
+# narrow beside the indent for some words: a paragraph carried on from the
+# wide column is cut between letters in the narrow one as it would be laid
+# out there, and takes the wide measure again where it runs on into the first
+# column of the next page.
+open(out + "cols-narrow-r.rtf", "w").write(RTF % (r"\sectd\cols3\colno1\colw2300\colsr200\colno2\colw1100\colsr200"
+    r"\colno3\colw760 " + "".join(r"\pard\plain\li560\f0\fs24 C%d %s end%d\par " % (i, W[:40 + 23 * (i % 4)], i)
+    for i in range(12))))
 odt("cols-split-o.odt", '<text:p>A title over the columns</text:p><text:section text:style-name="Sect" text:name="S">' +
     "".join("<text:p>C%d %s %s end%d</text:p>" % (i, W, W[:60], i) for i in range(7)) + '</text:section>',
     auto='<style:style style:name="Sect" style:family="section"><style:section-properties><style:columns '
@@ -669,6 +677,8 @@ const Case CASES[] = {
     {"endnotes-many.odt", "many endnotes run on over pages of their own", true},
     {"cols-wide-w.docx", "column widths wider together than the text are scaled to fit it", false, true},
     {"cols-wide-r.rtf", "column widths wider together than the text are scaled to fit it", false, true},
+    {"cols-narrow-r.rtf", "a paragraph carried into a column too narrow for its words is cut in that column", false,
+     true},
     {"cols-split-w.docx", "a paragraph running on into a narrower column takes its measure", false, true},
     {"cols-split-o.odt", "a paragraph running on into a narrower column takes its measure", false, true},
     {"cols-widows-o.odt", "widows running on into a wider column are counted at its measure"},

@@ -59,7 +59,7 @@ std::uint64_t wrap_hash(std::span<const contour::WrapObstacle> wrap) {
     Hasher h;
     for (const auto &o : wrap) {
         h.f32(o.top), h.f32(o.bottom), h.f32(o.left), h.f32(o.right);
-        h.u64(o.side), h.u64(o.no_beside), h.u64(o.exact_probe);
+        h.u64(o.side), h.u64(o.no_beside), h.u64(o.exact_probe), h.u64(o.measure);
         h.u64(o.contour ? o.contour->key : 0);
         h.u64(o.contour ? 1 : 0);
     }

@@ -145,6 +145,14 @@ std::vector<Interval> Contour::occupied(float y0, float y1) const {
 BandSpans free_spans(const std::vector<WrapObstacle> &obstacles, float y, float h, float h_exact,
                      float xs, float xr) {
     BandSpans out;
+    for (const auto &o : obstacles) {
+        if (!o.measure) continue;
+        const bool band = o.exact_probe ? y + h_exact >= o.top : y + h > o.top;
+        if (!(band && y < o.bottom)) continue;
+        if (o.right >= xr) xr = std::max(std::min(xr, o.left), xs);
+        else if (o.left <= xs) xs = std::min(std::max(xs, o.right), xr);
+    }
+    out.xs = xs, out.xr = xr;
     struct Hit {
         Interval iv;
         float bottom;
@@ -153,6 +161,7 @@ BandSpans free_spans(const std::vector<WrapObstacle> &obstacles, float y, float 
     bool no_beside = false;
     float no_beside_bottom = -std::numeric_limits<float>::infinity();
     for (const auto &o : obstacles) {
+        if (o.measure) continue;
         const bool band = o.exact_probe ? y + h_exact >= o.top : y + h > o.top;
         if (!(band && y < o.bottom && xs < o.right && xr > o.left)) continue;
         if (o.no_beside) {

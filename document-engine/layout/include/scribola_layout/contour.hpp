@@ -55,6 +55,10 @@ struct WrapObstacle {
     std::uint8_t side = 0;        // 0 both sides, 1 left, 2 right, 3 largest
     std::uint8_t no_beside = 0;   // 1: no text on either side
     std::uint8_t exact_probe = 0; // band probed with the exact height, top inclusive
+    // 1: the narrower measure of a column that part of the paragraph runs on
+    // into: it moves the lines' edge as a narrower box would, however narrow,
+    // and a word too long for it is cut there, never carried below it.
+    std::uint8_t measure = 0;
 };
 
 // The free spans of one band, or where the next band must start.
@@ -63,6 +67,7 @@ struct BandSpans {
     bool blocked = false;        // no span: the band moves to next_y
     float next_y = 0;
     bool obstructed = false;     // some obstacle narrowed the band
+    float xs = 0, xr = 0;        // the line's edges within the measures it runs in
 };
 
 // The free spans of the band starting at y, h high (h_exact for obstacles

@@ -288,7 +288,8 @@ struct Filler {
         float best = std::numeric_limits<float>::infinity();
         for (const auto &o : wrap) {
             const bool band = o.exact_probe ? y + h_exact >= o.top : y + h0 > o.top;
-            if (band && y < o.bottom && xs < o.right && right_edge() > o.left) best = std::min(best, o.bottom);
+            if (!o.measure && band && y < o.bottom && xs < o.right && right_edge() > o.left)
+                best = std::min(best, o.bottom);
         }
         return std::isfinite(best) && best > y ? best : y + h0;
     }
@@ -957,7 +958,7 @@ struct Filler {
                     auto r = contour::free_spans(wrap, y, h0, h_exact, xs, xr);
                     if (!r.blocked) {
                         spans = std::move(r.spans);
-                        narrowed = spans.size() > 1 || spans[0].first != xs || spans[0].second != xr;
+                        narrowed = spans.size() > 1 || spans[0].first != r.xs || spans[0].second != r.xr;
                         break;
                     }
                     if (!(r.next_y > y) || !std::isfinite(r.next_y)) break;

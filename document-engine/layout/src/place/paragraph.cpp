@@ -341,6 +341,7 @@ struct ParaPlacement {
             o.top = top + 0.25f;
             o.bottom = k + 1 < measures.size() ? measures[k + 1].first - 0.25f : 1.0e30f;
             o.left = w - ir, o.right = 1.0e30f;
+            o.measure = 1;
             out.push_back(std::move(o));
         }
     }
