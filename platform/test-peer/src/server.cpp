@@ -274,6 +274,7 @@ struct Server::State {
     SSL_CTX* ctx = nullptr;
     std::thread acceptor;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> silent{false};
 
     mutable std::mutex mu;
     mutable std::condition_variable cv;
@@ -375,6 +376,10 @@ void Server::on(std::string method, std::string path, HttpHandler handler) {
         }
     s_->routes.push_back({std::move(method), std::move(path), std::move(handler)});
 }
+void Server::off(const std::string& method, const std::string& path) {
+    std::lock_guard lock(s_->mu);
+    std::erase_if(s_->routes, [&](const Route& r) { return r.method == method && r.path == path; });
+}
 void Server::otherwise(HttpHandler handler) {
     std::lock_guard lock(s_->mu);
     s_->fallback = std::move(handler);
@@ -393,6 +398,10 @@ std::vector<Request> Server::requests() const {
     std::lock_guard lock(s_->mu);
     return s_->log;
 }
+void Server::fall_silent(bool silent) {
+    s_->silent = silent;
+}
+
 void Server::clear_requests() {
     std::lock_guard lock(s_->mu);
     s_->log.clear();
@@ -635,7 +644,8 @@ void Server::State::serve(int fd) {
             upgrade(c, req, *ws);
             break;
         }
-        Response r = handler ? handler(req) : Response::text(404, "");
+        // A silent server takes the request and never answers it.
+        Response r = silent ? Response::never() : handler ? handler(req) : Response::text(404, "");
         answer(c, req, r);
         if (r.mode != Response::Mode::Normal)
             break;

@@ -208,9 +208,15 @@ TEST(ActivityFeed, APlaceNotKnownYetIsAskedForOnce) {
     EXPECT_FALSE(f.s().loaded.error_text.has_value());
 }
 
-TEST(ActivityFeed, EmptyBeforeTheFirstAnswer) {
+// Before its first answer the feed says it loads: "Nic nového" would tell
+// of a feed the server has not given. An empty answer says nothing is new.
+TEST(ActivityFeed, LoadingBeforeTheFirstAnswerEmptyAfterIt) {
     Feed f;
-    EXPECT_TRUE(has(f.w->text("activity"), "Nic nového"));
+    EXPECT_TRUE(has(f.w->text("activity"), "Načítání…")) << f.w->text("activity");
+    EXPECT_FALSE(has(f.w->text("activity"), "Nic nového"));
+    f.show({}, 0);
+    EXPECT_TRUE(has(f.w->text("activity"), "Nic nového")) << f.w->text("activity");
+    EXPECT_FALSE(has(f.w->text("activity"), "Načítání…"));
 }
 
 TEST(ActivityFeed, FilterMenuAsksForTheChosenKey) {

@@ -8,9 +8,13 @@
 // running window (it no longer knows the session) ends the session at once
 // in the sign-in window, and the reply half written then is back in its
 // editor once the user has signed in; so is a message that waited to be sent
-// again, in its chat. Where each element lies is learnt from the same window
-// drawn headless beforehand against a second server with the same demo, put
-// through the same steps.
+// again, in its chat. What the server has not taken outlives the program: a
+// message it refused still waits as not sent after a quit and a new start,
+// and after a restart of the server and a new sign-in, and goes once when
+// the server takes it; a draft emptied while the server refused it reaches
+// the server after a new start, and never comes back. Where each element
+// lies is learnt from the same window drawn headless beforehand against a
+// second server with the same demo, put through the same steps.
 #include "main_window_harness.hpp"
 #include "petrs_chat.hpp"
 
@@ -22,7 +26,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -41,6 +47,14 @@ std::string server_draft(test_team::TeamServer& server, std::int64_t thread) {
 }
 
 std::string reply_text(const SignedInProgram& sevo, const Driver& drive, const gui::Bounds& at);
+
+// The program started again in the same folders against `server`; whether
+// its main window shows.
+::testing::AssertionResult started_again(SignedInProgram& sevo, const test_team::TeamServer& server) {
+    sevo.program.emplace(sevo.display, sevo.home.path(), server.base_url());
+    sevo.main_window = sevo.shows("^([(][0-9]+[)] )?Jana");
+    return sevo.shown();
+}
 
 TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
@@ -141,9 +155,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     // draft, which its reply opener brings back once more.
     EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
     const std::size_t feeds_before = request_count(server, feed_path, "GET");
-    sevo.program.emplace(sevo.display, sevo.home.path(), server.base_url());
-    sevo.main_window = sevo.shows("^([(][0-9]+[)] )?Jana");
-    ASSERT_TRUE(sevo.shown());
+    ASSERT_TRUE(started_again(sevo, server));
     Driver again(sevo);
     ASSERT_TRUE(again.ready(server));
     ASSERT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before; }))
@@ -326,6 +338,25 @@ TEST(ReplyDrafts, TheServersDraftOfAThreadComesBackAndIsNeverErasedUnseen) {
     h.t.app().quit();
 }
 
+// The server takes no message posted to `path`: the send fails (the server
+// has trouble) and waits to be sent again.
+void refuse_messages_to(test_team::TeamServer& server, const std::string& path) {
+    server.http().on("POST", path, [](const test_peer::Request&) {
+        return test_peer::Response::json(500, R"({"error":"porucha"})");
+    });
+}
+
+// Where element `id` lies in the main window at its start, drawn headless
+// beforehand (into `png` when it does not show).
+gui::Bounds learnt_at_start(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                            const std::string& id, const char* png) {
+    SignedIn h(options, nullptr, prefs, true);
+    h.main->window().set_inspecting(true);
+    const gui::Bounds at = h.learn(id, artifact_folder() / png);
+    h.t.app().quit();
+    return at;
+}
+
 // The same address, a new server: the old one's sessions are unknown there.
 void restart(std::optional<test_team::TeamServer>& server, test_team::Options& options) {
     const std::string address = server->base_url();
@@ -359,13 +390,7 @@ TEST(RealWindow, ARestartedServerEndsTheSessionAndTheHalfWrittenReplyIsKept) {
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.general;
     const std::string answer = "answer-" + std::to_string(d.tailed);
-    gui::Bounds at_answer;
-    {
-        SignedIn h(options, nullptr, prefs, true);
-        h.main->window().set_inspecting(true);
-        at_answer = h.learn(answer, artifact_folder() / "sevo-restart-headless.png");
-        h.t.app().quit();
-    }
+    const gui::Bounds at_answer = learnt_at_start(options, prefs, answer, "sevo-restart-headless.png");
 
     std::optional<test_team::TeamServer> server(std::in_place, options);
     SignedInProgram sevo(*server, "sevo-restart-window", prefs, "1280x1940");
@@ -431,16 +456,10 @@ TEST(RealWindow, AMessageWaitingToBeSentAgainIsInItsChatAfterANewSignIn) {
     const std::string row = "row-" + std::to_string(thread);
     const std::string chat = "space-" + std::to_string(d.chat);
     constexpr const char* kWaiting = "Tohle počká";
-    // The server takes no message: the send fails and waits to be sent again.
-    auto refuse_messages = [&](test_team::TeamServer& server) {
-        server.http().on("POST", messages, [](const test_peer::Request&) {
-            return test_peer::Response::json(500, R"({"error":"porucha"})");
-        });
-    };
     gui::Bounds at_home, at_chats, at_row, at_editor, at_chat, at_retry;
     {
         SignedIn h(options, nullptr, prefs, true);
-        refuse_messages(h.server);
+        refuse_messages_to(h.server, messages);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         const auto png = artifact_folder() / "sevo-waiting-headless.png";
@@ -472,7 +491,7 @@ TEST(RealWindow, AMessageWaitingToBeSentAgainIsInItsChatAfterANewSignIn) {
         return;
 
     std::optional<test_team::TeamServer> server(std::in_place, options);
-    refuse_messages(*server);
+    refuse_messages_to(*server, messages);
     SignedInProgram sevo(*server, "sevo-waiting-window", prefs);
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
@@ -511,6 +530,269 @@ TEST(RealWindow, AMessageWaitingToBeSentAgainIsInItsChatAfterANewSignIn) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(jsonkit::parse(sent.back())->get("body")->get_string(), kWaiting) << sent.back();
     EXPECT_EQ(quit_program(sevo.display, again, *sevo.program), 0);
+}
+
+// What the tests of a message the server refused learn headless: where the
+// chats, the group chat's row and its editor lie, and the waiting message's
+// row as it looks in the chat of a window opened again after it failed
+// (its "Neodesláno", "Zkusit znovu" and "Zahodit").
+struct WaitingRow {
+    gui::Bounds chats, chat, editor, unsent, retry, drop;
+    gui::RenderedImage paint;
+};
+
+WaitingRow learn_waiting_row(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                             const test_team::Demo& d, const char* text) {
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    const std::string chat = "space-" + std::to_string(d.chat);
+    const auto png = artifact_folder() / "sevo-outbox-headless.png";
+    WaitingRow out;
+    SignedIn h(options, nullptr, prefs, true);
+    refuse_messages_to(h.server, chat_path);
+    auto open_chat = [&](std::size_t pages) {
+        h.main->window().set_inspecting(true);
+        out.chats = h.learn("place-chat", png);
+        EXPECT_TRUE(h.main->click("place-chat"));
+        out.chat = h.learn(chat, png);
+        EXPECT_TRUE(h.main->click(chat));
+        h.after(chat_path, "GET", pages);
+    };
+    open_chat(0);
+    out.editor = h.learn("compose-editor", png);
+    EXPECT_TRUE(h.main->click("compose-editor"));
+    h.main->type_text(text);
+    h.main->keystrokes("enter");
+    (void)h.learn("retry-1", png);
+    // Opened again in the same folders, as a new start opens it.
+    h.t.app().close_window(h.main->id());
+    h.t.run_until_parked();
+    const std::size_t pages = request_count(h.server, chat_path, "GET");
+    h.open_again();
+    open_chat(pages);
+    out.retry = h.learn("retry-1", png);
+    out.unsent = h.learn("unsent-1", png);
+    out.drop = h.learn("drop-1", png);
+    EXPECT_EQ(h.main->text("unsent-1"), "Neodesláno");
+    EXPECT_EQ(h.main->text("retry-1"), "Zkusit znovu");
+    EXPECT_EQ(h.main->text("drop-1"), "Zahodit");
+    out.paint = h.main->render();
+    h.t.app().quit();
+    return out;
+}
+
+// Whether the program's window comes to show the waiting message's row as
+// the headless window drew it.
+::testing::AssertionResult shows_waiting(const SignedInProgram& sevo, const std::string& window,
+                                         const WaitingRow& row, const std::string& name) {
+    for (const auto& [part, at] : {std::pair{"unsent", row.unsent}, {"retry", row.retry}, {"drop", row.drop}})
+        if (auto shown = comes_to_show(sevo.display, window, row.paint, at, name + "-" + part); !shown)
+            return shown << " (" << part << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The chat's messages of that text, as a client reads the chat.
+std::size_t messages_with(test_team::TeamServer& server, const std::string& chat_path, const std::string& text) {
+    const auto page = jsonkit::parse(server_get(server, server.issue_ticket(), chat_path));
+    const jsonkit::Value* messages = page ? page->get("messages") : nullptr;
+    std::size_t n = 0;
+    if (messages && messages->as_array())
+        for (const jsonkit::Value& m : *messages->as_array())
+            n += m.get("body") && m.get("body")->as_string() && *m.get("body")->as_string() == text;
+    return n;
+}
+
+// The account's files of what the server has not taken, in the program's
+// data folder.
+std::vector<std::filesystem::path> kept_files(const SignedInProgram& sevo) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(sevo.home.path() / "data" / "sevo" / "outbox", ec))
+        out.push_back(e.path());
+    return out;
+}
+
+// Opens the group chat from the chats; whether its page is asked for.
+bool open_group_chat(const Driver& drive, const test_team::TeamServer& server, const WaitingRow& row,
+                     const std::string& chat_path) {
+    const std::size_t pages = request_count(server, chat_path, "GET");
+    return drive.click_shows(row.chats) &&
+           drive.click_until(row.chat, [&] { return request_count(server, chat_path, "GET") > pages; }) &&
+           comes_to_rest(drive.display, drive.window);
+}
+
+// The group chat opened, `text` written and sent there, refused by the
+// server, and its row shown waiting as `row` learnt it.
+::testing::AssertionResult sent_refused(const SignedInProgram& sevo, const Driver& drive,
+                                        const test_team::TeamServer& server, const WaitingRow& row,
+                                        const std::string& chat_path, const char* text, const std::string& name) {
+    if (!open_group_chat(drive, server, row, chat_path))
+        return ::testing::AssertionFailure() << "the chat does not open";
+    drive.click(row.editor);
+    if (!drive.type_shows(text))
+        return ::testing::AssertionFailure() << "the chat's editor takes no text";
+    drive.key("Return");
+    if (!soon([&] { return request_count(server, chat_path, "POST") > 0; }))
+        return ::testing::AssertionFailure() << "the message is not sent";
+    return shows_waiting(sevo, drive.window, row, name);
+}
+
+TEST(RealWindow, AMessageTheServerRefusedOutlivesAQuitAndGoesOnceItTakesMessages) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap", "/usr/bin/curl"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = petrs_chat::sized_window(1200, 760);
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    constexpr const char* kWaiting = "Počká na server";
+    const WaitingRow row = learn_waiting_row(options, prefs, d, kWaiting);
+    if (::testing::Test::HasFailure())
+        return;
+
+    test_team::TeamServer server(options);
+    refuse_messages_to(server, chat_path);
+    SignedInProgram sevo(server, "sevo-outbox-window", prefs);
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    ASSERT_TRUE(sent_refused(sevo, drive, server, row, chat_path, kWaiting, "sevo-outbox-failed"));
+    // On disk, the user's alone, until the server takes it.
+    const auto kept = kept_files(sevo);
+    ASSERT_EQ(kept.size(), 1u) << "the refused message is in no file";
+    struct stat st {};
+    ASSERT_EQ(::stat(kept[0].c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(test_peer::read_file(kept[0]).find(kWaiting), std::string::npos);
+
+    // Quit, and started again in the same folders: the message waits in
+    // its chat as it did.
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+    ASSERT_TRUE(started_again(sevo, server));
+    const Driver again(sevo);
+    ASSERT_TRUE(again.ready(server));
+    ASSERT_TRUE(open_group_chat(again, server, row, chat_path)) << "the chat does not open after the start";
+    EXPECT_TRUE(shows_waiting(sevo, again.window, row, "sevo-outbox-restarted"))
+        << "the message the server refused is gone after the restart";
+
+    // The server takes messages again: "Zkusit znovu" sends it, once.
+    server.http().off("POST", chat_path);
+    const std::size_t posts = request_count(server, chat_path, "POST");
+    EXPECT_TRUE(again.click_until(row.retry, [&] { return request_count(server, chat_path, "POST") > posts; }))
+        << "\"Zkusit znovu\" sends nothing: see " << again.shot("sevo-outbox-no-retry.png");
+    EXPECT_TRUE(soon([&] { return messages_with(server, chat_path, kWaiting) == 1; }))
+        << "the chat holds the message " << messages_with(server, chat_path, kWaiting) << " times";
+    EXPECT_TRUE(soon([&] { return kept_files(sevo).empty(); })) << "the sent message is still kept";
+    EXPECT_EQ(request_count(server, chat_path, "POST"), posts + 1);
+    EXPECT_EQ(quit_program(sevo.display, again.window, *sevo.program), 0);
+    EXPECT_EQ(messages_with(server, chat_path, kWaiting), 1u);
+}
+
+// The same message, refused, and then the server restarted under the
+// program (it no longer knows the session): the sign-in window takes the
+// main one's place, and the program is quit there. Started again, it asks
+// for a sign-in; signed in again, the message waits in its chat, and goes
+// once to the new server.
+TEST(RealWindow, AMessageTheServerRefusedOutlivesAServerRestartAQuitAndANewSignIn) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap", "/usr/bin/curl"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options = demo_options();
+    options.account.second_factor = false;
+    const sevo_app::ui::WindowPrefs prefs = petrs_chat::sized_window(1200, 760);
+    const test_team::Demo d = test_team::TeamServer(options).demo();
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    constexpr const char* kWaiting = "Počká na nový server";
+    const WaitingRow row = learn_waiting_row(options, prefs, d, kWaiting);
+    if (::testing::Test::HasFailure())
+        return;
+
+    std::optional<test_team::TeamServer> server(std::in_place, options);
+    refuse_messages_to(*server, chat_path);
+    SignedInProgram sevo(*server, "sevo-outbox-sign-in", prefs);
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(*server));
+    ASSERT_TRUE(sent_refused(sevo, drive, *server, row, chat_path, kWaiting, "sevo-outbox-before-restart"));
+
+    restart(server, options);
+    const std::string sign_in = find_window(sevo.display, "^sevo$", kWindowShows);
+    ASSERT_FALSE(sign_in.empty()) << "no sign-in window";
+    EXPECT_EQ(quit_program(sevo.display, sign_in, *sevo.program), 0);
+    sevo.program.emplace(sevo.display, sevo.home.path(), server->base_url());
+    const std::string asks = find_window(sevo.display, "^sevo$", kWindowShows);
+    ASSERT_FALSE(asks.empty()) << "the program started again asks for no sign-in";
+    const std::string main = sign_in_again(sevo, asks);
+    ASSERT_FALSE(main.empty()) << "no main window after signing in again";
+    Driver back(sevo);
+    back.window = main;
+    ASSERT_TRUE(back.ready(*server));
+    ASSERT_TRUE(open_group_chat(back, *server, row, chat_path)) << "the chat does not open after the sign-in";
+    EXPECT_TRUE(shows_waiting(sevo, back.window, row, "sevo-outbox-signed-in"))
+        << "the message is gone after the server's restart and the new sign-in";
+    EXPECT_TRUE(back.click_until(row.retry, [&] { return request_count(*server, chat_path, "POST") > 0; }))
+        << "\"Zkusit znovu\" sends nothing: see " << back.shot("sevo-outbox-lost.png");
+    EXPECT_TRUE(soon([&] { return messages_with(*server, chat_path, kWaiting) == 1; }))
+        << "the chat holds the message " << messages_with(*server, chat_path, kWaiting) << " times";
+    EXPECT_EQ(request_count(*server, chat_path, "POST"), 1u);
+    EXPECT_EQ(quit_program(sevo.display, main, *sevo.program), 0);
+}
+
+// A draft the server keeps of a post's reply, emptied in its editor while
+// the server refuses drafts (it has trouble): the emptying does not reach
+// it, and the program is quit. Started again once the server takes drafts,
+// the program sends the emptying, and the old text does not come back
+// into the editor.
+TEST(RealWindow, ADraftEmptiedWhileTheServerRefusedItIsEmptiedThereAfterANewStart) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
+                                 "/usr/bin/xclip", "/usr/bin/curl"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs = tall_window();
+    const auto d = test_team::TeamServer(options).demo();
+    prefs.space = d.general;
+    const std::string answer = "answer-" + std::to_string(d.tailed);
+    const std::string draft_path = path_with("/api/threads/{}/draft", d.tailed);
+    const gui::Bounds at_answer = learnt_at_start(options, prefs, answer, "sevo-emptied-headless.png");
+
+    test_team::TeamServer server(options);
+    leave_draft(server, d.tailed, kHalfWritten);
+    SignedInProgram sevo(server, "sevo-emptied-window", prefs, "1280x1940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    ASSERT_EQ(reply_text(sevo, drive, at_answer), kHalfWritten) << "the server's draft is not in the editor";
+    server.http().on("POST", draft_path, [](const test_peer::Request&) {
+        return test_peer::Response::json(503, R"({"error":"údržba"})");
+    });
+    drive.key("ctrl+a BackSpace");
+    EXPECT_TRUE(soon([&] {
+        const auto sent = request_bodies(server, draft_path, "POST");
+        return !sent.empty() && sent.back() == R"({"body":""})";
+    })) << "the emptied draft is not sent";
+    EXPECT_EQ(server_draft(server, d.tailed), kHalfWritten);
+    EXPECT_EQ(quit_program(sevo.display, sevo.main_window, *sevo.program), 0);
+
+    // The server takes drafts again; the program started anew sends what
+    // it could not.
+    server.http().off("POST", draft_path);
+    ASSERT_TRUE(started_again(sevo, server));
+    const Driver again(sevo);
+    ASSERT_TRUE(again.ready(server));
+    EXPECT_TRUE(soon([&] { return server_draft(server, d.tailed).empty(); }))
+        << "the server still keeps \"" << server_draft(server, d.tailed) << "\"";
+    // The reply's editor, opened, holds no text to copy: what the clipboard
+    // held before stays, the old draft never comes (looked for a while).
+    on_display(sevo.display, "printf 'nic' | xclip -selection clipboard");
+    EXPECT_TRUE(again.click_shows(at_answer)) << "the answer's editor does not open";
+    again.key("ctrl+a ctrl+c");
+    std::string copied;
+    EXPECT_FALSE(soon(
+        [&] {
+            copied = on_display(sevo.display, "xclip -o -selection clipboard").second;
+            return copied == kHalfWritten;
+        },
+        test_peer::within(std::chrono::seconds(10))))
+        << "the emptied draft came back";
+    EXPECT_TRUE(soon([&] { return kept_files(sevo).empty(); })) << "the sent draft is still kept";
+    EXPECT_EQ(quit_program(sevo.display, again.window, *sevo.program), 0);
 }
 
 } // namespace

@@ -427,9 +427,8 @@ std::vector<net::Request> inbox_asked(Offline& o) {
 
 // Each error clears itself 8 s after it came while the banner still reads
 // it: another text lives its own 8 s, the same text again goes with the
-// first one's time; what says the server answers again clears only an error
-// that came before it was asked.
-TEST(MainWindowDispatch, AnErrorLivesItsEightSecondsAndOnlyALaterAnswerClearsIt) {
+// first one's time.
+TEST(MainWindowDispatch, AnErrorLivesItsEightSeconds) {
     struct Case {
         const char* second;
         bool after_first_timer;
@@ -445,59 +444,68 @@ TEST(MainWindowDispatch, AnErrorLivesItsEightSecondsAndOnlyALaterAnswerClearsIt)
         o.t.advance_clock(3s);
         EXPECT_FALSE(o.s().loaded.error_text) << c.second;
     }
-    Offline o;
-    o.me();
-    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
-    auto before = inbox_asked(o);
-    o.reply(net::Reply::Failed{"server neodpovídá"});
-    net::Reply older = net::Reply::Inbox{};
-    older.asked = before.at(0).asked;
-    o.reply(std::move(older));
-    o.draw();
-    EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "an inbox asked before the error cleared it";
-    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
-    auto after = inbox_asked(o);
-    net::Reply newer = net::Reply::Inbox{};
-    newer.asked = after.at(0).asked;
-    o.reply(std::move(newer));
-    o.draw();
-    EXPECT_FALSE(o.s().loaded.error_text);
-    EXPECT_NE(o.w->text("banner-text"), "Server neodpovídá");
 }
 
 // A silent server is told for as long as it stays silent: the banner still
-// says so a minute on, a failed send or an answer to what was asked before
-// the silence leaves it, and the server's answer to anything asked after it
-// takes it away.
-TEST(MainWindowDispatch, ASilentServerIsToldUntilItAnswersAgain) {
-    Offline o;
-    o.me();
-    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
-    const auto before = inbox_asked(o);
-    o.reply(net::Reply::Failed{"server neodpovídá"});
-    for (auto wait : {9s, 60s}) {
-        o.t.advance_clock(wait);
+// says so a minute on, and neither a failed send nor a socket going down
+// takes it away. Meanwhile the window asks for its inbox a while after the
+// silence was told (an idle window asks nothing else), and the first answer
+// of any kind, through either worker, ends the word, whenever its request
+// was asked: a page asked before the silence, a save whose answer holds
+// nothing to apply, a realtime event, the socket coming up. What the
+// silence kept back is then asked for again.
+TEST(MainWindowDispatch, ASilentServerIsToldUntilItAnswersAnything) {
+    const struct {
+        const char* what;
+        std::function<net::Reply(std::uint64_t before)> answer;
+        bool asks_again;
+    } cases[] = {
+        {"an inbox asked before the silence",
+         [](std::uint64_t before) {
+             net::Reply r = net::Reply::Inbox{};
+             r.asked = before;
+             return r;
+         },
+         true},
+        {"a draft saved",
+         [](std::uint64_t) {
+             net::Reply r = net::Reply::Answered{std::size_t(R::index_of<R::SaveDraft>)};
+             r.asked = next_asking();
+             return r;
+         },
+         true},
+        {"a realtime event", [](std::uint64_t) { return net::Reply(net::Reply::Live{net::live::TabsChanged{7}}); },
+         true},
+        // The socket's own arm asks again, once it has been up before.
+        {"the socket up", [](std::uint64_t) { return net::Reply(net::Reply::Connection{true}); }, false},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.me();
+        o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadInbox{}); });
+        const auto before = inbox_asked(o);
+        o.reply(net::Reply::Failed{"server neodpovídá"});
+        std::size_t probes = 0;
+        for (auto wait : {9s, 60s}) {
+            o.t.advance_clock(wait);
+            probes += inbox_asked(o).size();
+            o.draw();
+            EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá")
+                << "gone after a wait of " << wait.count() << " s";
+        }
+        EXPECT_EQ(probes, 1u) << "the window does not ask whether the server answers again";
+        net::Reply unsent = net::Reply::MessageNotSent{"server neodpovídá", 1};
+        unsent.asked = next_asking();
+        o.reply(std::move(unsent));
+        o.reply(net::Reply::Connection{false});
         o.draw();
-        EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "gone after a wait of " << wait.count() << " s";
+        EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "gone on an answer that is no answer";
+        o.reply(c.answer(before.at(0).asked));
+        o.draw();
+        EXPECT_FALSE(o.s().loaded.error_text) << c.what << ": the server answered and the banner still says it is silent";
+        EXPECT_NE(o.w->text("banner-text"), "Server neodpovídá") << c.what;
+        EXPECT_EQ(inbox_asked(o).size(), c.asks_again ? 1u : 0u) << c.what;
     }
-    net::Reply older = net::Reply::Inbox{};
-    older.asked = before.at(0).asked;
-    o.reply(std::move(older));
-    net::Reply unsent = net::Reply::MessageNotSent{"server neodpovídá", 1};
-    unsent.asked = next_asking();
-    o.reply(std::move(unsent));
-    o.draw();
-    EXPECT_EQ(o.w->text("banner-text"), "Server neodpovídá") << "gone on an answer that is no answer";
-    o.edit([](Sevo& s, auto&) { s.queue(net::Request::LoadSpaceThreads{7}); });
-    std::uint64_t asked = 0;
-    for (auto& r : o.drain())
-        if (is<R::LoadSpaceThreads>(r))
-            asked = r.asked;
-    net::Reply threads = net::Reply::SpaceThreads{{}, 7};
-    threads.asked = asked;
-    o.reply(std::move(threads));
-    o.draw();
-    EXPECT_FALSE(o.s().loaded.error_text) << "the server answered and the banner still says it is silent";
 }
 
 TEST(MainWindowDispatch, AFailedReloadOfTheUserIsAnErrorLikeAnyOther) {

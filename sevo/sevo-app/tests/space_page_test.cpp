@@ -147,14 +147,15 @@ TEST(SpacePage, ChannelRowOpensItsPageWithPostsAndTabs) {
     EXPECT_TRUE(members);
 }
 
-// A space whose conversation does not come from a silent server says it is
-// still being loaded (it is asked for again) rather than showing an empty
+// A space whose conversation has not come says it is being loaded from the
+// moment it is asked for, through a silence the server is told to keep
+// (the page is asked for again), rather than showing an empty
 // conversation; the page comes and the words go.
 TEST(SpacePage, AConversationASilentServerHoldsIsSaidToLoad) {
     Fixture f;
     f.show(kChannel);
     ASSERT_TRUE(f.found("space-waiting"));
-    EXPECT_EQ(f.host->text("space-waiting"), "");
+    EXPECT_EQ(f.host->text("space-waiting"), "Načítání…") << "the pane says nothing while its page is on its way";
     f.reply(net::Reply::Failed{"server neodpovídá"});
     f.redraw();
     EXPECT_EQ(f.host->text("space-waiting"), "Načítání…") << "the pane of a silent server says nothing";

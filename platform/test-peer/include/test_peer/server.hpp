@@ -125,6 +125,9 @@ public:
     // Exact path match; the method "*" matches any method. A second handler
     // for the same method and path replaces the first.
     void on(std::string method, std::string path, HttpHandler handler);
+    // The route of that method and path goes: its requests go to what
+    // answers the others (`otherwise`).
+    void off(const std::string& method, const std::string& path);
     // Answers requests that no route takes (404 by default).
     void otherwise(HttpHandler handler);
     void on_websocket(std::string path, WsHandler session, WsGate gate = nullptr);
@@ -134,6 +137,11 @@ public:
     std::string base_url() const;
     std::vector<Request> requests() const;
     void clear_requests();
+    // While set, every HTTP request that comes is taken (and logged) and
+    // never answered, as a server that has stopped answering; upgraded
+    // connections (realtime sockets) go on as they were. Requests that come
+    // once it is cleared are answered again.
+    void fall_silent(bool silent);
     std::size_t connections() const;
     // Waits until at least n requests arrived; false on time-out.
     bool wait_requests(std::size_t n, std::chrono::milliseconds timeout) const;

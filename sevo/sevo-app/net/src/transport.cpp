@@ -92,9 +92,10 @@ perform(Api::Agent& a, Outgoing& req, const ::http::url::Parts& address, bool ho
         return core_base::err(from_failure(std::move(reply).error()));
     location = std::move(reply->location);
     std::optional<std::string> body_error;
+    const bool too_large = reply->body_error && reply->body_error->kind == ::http::Error::TooLarge;
     if (reply->body_error)
         body_error = std::move(reply->body_error->detail);
-    return Received{reply->status, std::move(reply->body), std::move(body_error)};
+    return Received{reply->status, std::move(reply->body), std::move(body_error), too_large};
 }
 
 } // namespace
@@ -189,19 +190,23 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
 
 namespace {
 
+constexpr const char* kSignInGone = "přihlášení už neplatí";
+constexpr const char* kServerTrouble = "server má potíže, zkuste to za chvíli";
+constexpr const char* kServerBusy = "server je přetížený, zkuste to za chvíli";
+
 std::string refusal_text(int status) {
     switch (status) {
-    case 401: return "přihlášení už neplatí";
+    case 401: return kSignInGone;
     case 403: return "k tomu nemáte oprávnění";
     case 404:
     case 410: return "na serveru to není";
     case 413: return "na server je to příliš velké";
     case 423: return "je to zamčené, teď to nejde změnit";
-    case 429: return "server je přetížený, zkuste to za chvíli";
+    case 429: return kServerBusy;
     default: break;
     }
     if (status >= 500 && status <= 599)
-        return "server má potíže, zkuste to za chvíli";
+        return kServerTrouble;
     return kRefused;
 }
 
@@ -221,11 +226,24 @@ std::string refused(const Received& reply) {
     return refusal_text(reply.status);
 }
 
+bool worth_sending_again(const std::string& failure) {
+    return failure == kNoAnswer || failure == kServerTrouble || failure == kServerBusy ||
+           failure == kSignInGone;
+}
+
 core_base::Result<std::string, std::string> read_body(const Received& reply) {
     // A body that did not come whole counts as none: a reply that must be
-    // read then fails as unreadable where it is decoded.
-    if (reply.status >= 200 && reply.status <= 299)
+    // read then fails as unreadable where it is decoded. One the limit cut
+    // off was there to read, and the user learns why it was not taken:
+    // read as none, a page of the server would fail as unreadable, with the
+    // decoder's English words, and look as if it was never answered.
+    if (reply.status >= 200 && reply.status <= 299) {
+        if (reply.too_large) {
+            SEVO_WARN(kTarget, "reply refused for its size", {{"error", *reply.body_error}});
+            return core_base::err(std::string(kTooLarge));
+        }
         return reply.body_error ? std::string() : core_base::text::utf8_lossy(reply.body);
+    }
     return core_base::err(refused(reply));
 }
 

@@ -73,8 +73,16 @@ bool only_fetches(const Request& request) {
 // a reply found no receiver.
 bool post_outcome(ReplyChannel& replies, Outcome outcome, std::size_t request, std::uint64_t asked) {
     switch (outcome.kind) {
-    case Outcome::Kind::Nothing:
+    case Outcome::Kind::Nothing: {
+        // Said all the same, though there is nothing to apply: the window
+        // tells from it that a silent server answers again, and that a
+        // change it keeps until the server has it (a draft) went through.
+        // Like a failure, it is dropped when nobody receives it.
+        Reply answered = Reply::Answered{request};
+        answered.asked = asked;
+        (void)replies.send(std::move(answered));
         break;
+    }
     case Outcome::Kind::Failure: {
         // A failure that cannot be delivered is dropped; the worker goes on.
         Reply failed = Reply::Failed{std::move(outcome.failure), false, request};

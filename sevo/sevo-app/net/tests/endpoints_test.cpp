@@ -184,11 +184,11 @@ TEST_F(Endpoints, LoadMeFailuresAreTheUserLoads) {
          "nečitelná odpověď"},
         {[&] { return streamed({}, "{", 100ms); }, "nečitelná odpověď"},
         {[] { return Response::json(200, std::string(100'000, '[')); }, "nečitelná odpověď"},
-        {[] { return Response::json(200, "[" + std::string(11 << 20, ' ') + "]"); },
-         "nečitelná odpověď"},
+        // An answer over the limit is refused for its size, and said so.
+        {[] { return Response::json(200, "[" + std::string(11 << 20, ' ') + "]"); }, net::kTooLarge},
         {[&] { return streamed({{"content-length", "2147483648"}}, std::string(1 << 16, ' '), 1ms); },
-         "nečitelná odpověď"},
-        {[&] { return streamed({}, std::string(1 << 16, '['), 1ms); }, "nečitelná odpověď"},
+         net::kTooLarge},
+        {[&] { return streamed({}, std::string(1 << 16, '['), 1ms); }, net::kTooLarge},
     };
     server.on("GET", "/api/me", [&](const test_peer::Request&) { return cases[answer].answer(); });
     for (answer = 0; answer < std::size(cases); ++answer) {

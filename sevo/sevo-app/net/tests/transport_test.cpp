@@ -191,14 +191,19 @@ TEST_F(Transport, BrokenBodiesAndDeadServers) {
     dropped.mode = Response::Mode::Drop;
     server.on("GET", "/drop", [dropped](const Request&) { return dropped; });
 
-    // A 2xx whose body cannot be read whole reads as an empty text (what
-    // decodes it then finds nothing to read).
-    for (const char* path : {"/mid", "/huge"}) {
-        auto cut = net::get(api, url(path));
-        ASSERT_TRUE(cut.ok()) << path << ": " << cut.error();
-        EXPECT_EQ(cut.value(), "") << path;
-    }
+    // A 2xx whose body broke off reads as an empty text (what decodes it
+    // then finds nothing to read); one longer than the limit is refused for
+    // its size, in words of its own.
+    auto cut = net::get(api, url("/mid"));
+    ASSERT_TRUE(cut.ok()) << cut.error();
+    EXPECT_EQ(cut.value(), "");
     EXPECT_TRUE(support::warnings().empty());
+    auto huge_reply = net::get(api, url("/huge"));
+    ASSERT_FALSE(huge_reply.ok());
+    EXPECT_EQ(huge_reply.error(), net::kTooLarge);
+    auto too_large = support::warnings();
+    ASSERT_EQ(too_large.size(), 1u);
+    EXPECT_EQ(too_large[0].message, "reply refused for its size");
     // No reply at all: the server does not answer.
     auto r = net::get(api, url("/drop"));
     ASSERT_FALSE(r.ok());

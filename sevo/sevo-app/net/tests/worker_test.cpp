@@ -61,7 +61,9 @@ protected:
     }
 };
 
-TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
+// A request whose answer holds nothing to apply is said to have been
+// answered, in its place among the others.
+TEST_F(Worker, RepliesFollowTheQueueOrderAndAnAnswerWithNothingToApplyIsSaid) {
     server.on("POST", "/api/spaces/1/threads", [](const test_peer::Request&) {
         std::this_thread::sleep_for(150ms);
         return Response::json(200, "{}");
@@ -82,6 +84,10 @@ TEST_F(Worker, RepliesFollowTheQueueOrderAndNothingLeavesNoGap) {
     net::send_request(*queue, net::Request::StartThread{5, "d", "", false, {}});
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 1);
     EXPECT_EQ(next().as<Reply::ThreadStarted>()->space, 2);
+    const Reply seen = next();
+    ASSERT_TRUE(seen.as<Reply::Answered>());
+    EXPECT_EQ(seen.as<Reply::Answered>()->request,
+              std::size_t(net::Request::index_of<net::Request::MarkThreadSeen>));
     EXPECT_EQ(next().as<Reply::Failed>()->text, "server má potíže, zkuste to za chvíli");
     EXPECT_EQ(next().as<Reply::Failed>()->text, "na serveru to není");
     EXPECT_FALSE(replies->try_recv());

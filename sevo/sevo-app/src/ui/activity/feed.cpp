@@ -227,8 +227,11 @@ gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo
                     .px_(s(20))
                     .child(filter_chip(sv, cx));
     const auto& items = sv.loaded.activity.items;
+    // Before its first answer the feed cannot say that nothing is new: a
+    // server that keeps its answer would leave the user told so for as long.
     if (items.empty())
-        body.child(nit::empty_state("Nic nového", Icon::BellAlias, 54));
+        body.child(sv.loaded.activity_came ? nit::empty_state("Nic nového", Icon::BellAlias, 54)
+                                           : nit::loading_state("activity-loading", 54));
     const when::Zone zone = sv.local.zone();
     // Of a long feed only the entries near the view are built.
     auto rows = gui::div()

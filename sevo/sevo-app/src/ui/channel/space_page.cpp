@@ -19,7 +19,6 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
-#include "sevo_app/net/transport.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <kit/menu.hpp>
@@ -511,11 +510,10 @@ gui::AnyElement render_space_page(Sevo& sv, gui::Window& window, gui::Context<Se
     else if (!f.is_chat && sv.loaded.open_tab)
         body.child(posts::render_note_tab(sv, window, cx));
     else if (!f.loaded) {
-        // The page is asked for again while the server is silent: an empty
-        // pane would read as an empty conversation.
-        body.child(sv.loaded.error_text == net::kNoAnswer
-                       ? nit::loading_state("space-waiting", 0).flex_1()
-                       : gui::div().id("space-waiting").flex_1());
+        // Said from the moment the page is asked for: an empty pane would
+        // read as an empty conversation, and a server that keeps its answer
+        // is told only once the request gives up on it.
+        body.child(nit::loading_state("space-waiting", 0).flex_1());
         // What the user wrote here and the server did not take stays in
         // sight while the conversation does not come (a server that lost
         // it has none to give): marked unsent, with its retry and copy.

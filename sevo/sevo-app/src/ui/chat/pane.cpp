@@ -76,7 +76,10 @@ gui::AnyElement empty_pane(const Sevo& sv) {
                     .h_full()
                     .child(gui::div().flex_none().h(gui::px(s(56))).border_b(1).border_color(
                         c(0xE6E6E4)));
-    if (list_has_rows(sv))
+    // A thread asked for and not come yet is no empty choice.
+    if (sv.nav.thread_wanted != 0)
+        pane.add_child(nit::loading_state("chat-pane-loading", 0));
+    else if (list_has_rows(sv))
         pane.add_child(nit::empty_state("Nic nevybráno", Icon::Chat, 0));
     return pane;
 }

@@ -129,10 +129,14 @@ void Sevo::take_thread_composer(const net::Conversation& c, gui::App& app) {
     if (composing.draft_thread && *composing.draft_thread != c.id)
         save_draft(app);
     if (composer_empty(ComposerSlot::Conversation, app)) {
+        // A save of the thread's draft the server has not taken yet is newer
+        // than the page's.
+        const std::string* on_way = draft_on_way(c.id);
+        const std::string& draft = on_way ? *on_way : c.draft;
         if (auto kept = take_kept_reply(*this, c.id))
             set_composer_text(ComposerSlot::Conversation, std::move(*kept), app);
-        else if (!c.draft.empty())
-            set_composer_text(ComposerSlot::Conversation, c.draft, app);
+        else if (!draft.empty())
+            set_composer_text(ComposerSlot::Conversation, draft, app);
     }
     composing.draft_thread = c.id;
 }
@@ -150,10 +154,12 @@ void Sevo::take_server_drafts(const net::Feed& page) {
                                          [&](const Unsent& u) { return u.thread == item.thread; });
         if (sending || composing.drafts_saved.contains(item.thread))
             continue;
-        if (core_clients::trim_space(item.draft).empty())
+        const std::string* on_way = draft_on_way(item.thread);
+        const std::string& draft = on_way ? *on_way : item.draft;
+        if (core_clients::trim_space(draft).empty())
             composing.drafts.erase(item.thread);
         else
-            composing.drafts[item.thread] = item.draft;
+            composing.drafts[item.thread] = draft;
     }
 }
 

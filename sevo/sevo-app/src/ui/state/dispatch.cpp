@@ -28,6 +28,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How long after a silence was told the window asks whether the server
+// answers again.
+constexpr std::chrono::seconds kSilenceProbe{5};
+
 // Calls the arm of the reply's kind; every kind needs one.
 template <class... Ks> void visit_reply(net::Reply& reply, Arms& arms, net::detail::KindList<Ks...>) {
     const int index = reply.index();
@@ -61,11 +65,19 @@ void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
     // puts its draft into the emptied composer, and the pane left saves
     // what it held, not the new page's draft.
     follow_pane(cx.app);
-    // A server that said nothing is answering again: its answer to anything
-    // asked after the silence was told ends the word of it.
-    if (loaded.error_text == net::kNoAnswer && reply.asked != 0 &&
-        !reply.as<net::Reply::Failed>() && !reply.as<net::Reply::MessageNotSent>())
-        (void)loaded.error_text.answer_clear(reply.asked);
+    // Whatever the server answered, through either worker, says that it
+    // answers: a failure does not, nor does a socket that went down. A
+    // reply delivered after the failure that told the silence was answered
+    // after it, whenever it was asked.
+    const auto* connection = reply.as<net::Reply::Connection>();
+    if (!reply.as<net::Reply::Failed>() && !reply.as<net::Reply::MessageNotSent>() &&
+        !reply.as<net::Reply::SignedOut>() && (!connection || connection->up))
+        heard_from_server(connection != nullptr);
+    // A change the server took is kept no longer, unless a newer one of the
+    // same thing has gone since (its asking is then another).
+    if (reply.asked != 0 && !reply.as<net::Reply::Failed>())
+        std::erase_if(composing.kept_changes,
+                      [&](const auto& entry) { return entry.second.asked == reply.asked; });
     Arms arms{*this, cx, reply.asked};
     visit_reply(reply, arms, net::Reply::Kinds{});
     cx.notify();
@@ -87,14 +99,43 @@ void Sevo::refresh_badge() {
     loaded.badge_shown = n;
 }
 
+void Sevo::heard_from_server(bool reconnected) {
+    if (loaded.error_text == net::kNoAnswer) {
+        (void)loaded.error_text.clear();
+        probe_waits_ = false;
+        silence_probe_.cancel();
+        // What failed in the silence (a page, a thread) is asked for again;
+        // a socket that came back asks for it in its own arm.
+        if (!reconnected)
+            reload_shown();
+    }
+    // The changes the silence kept from the server go now.
+    std::vector<net::Request> again;
+    for (const auto& [key, change] : composing.kept_changes)
+        if (change.failed)
+            again.push_back(change.request);
+    for (net::Request& request : again)
+        queue(std::move(request));
+}
+
 void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
     // A failure is news when it comes, whichever request it answers: kept
     // out, it would leave the user without a word that the action failed.
     (void)loaded.error_text.show(text);
     // A silent server is told for as long as it stays silent: the word goes
-    // when it answers again, not while the user still waits on it.
-    if (text == net::kNoAnswer)
+    // when it answers again, not while the user still waits on it. Nothing
+    // else may ask meanwhile (a window left alone asks nothing), so the
+    // window asks for its inbox a while after each silence: the answer to
+    // that is the first that can end it.
+    if (text == net::kNoAnswer) {
+        if (!std::exchange(probe_waits_, true))
+            silence_probe_ = cx.timer(kSilenceProbe, [](Sevo& s, gui::Context<Sevo>&) {
+                s.probe_waits_ = false;
+                if (s.loaded.error_text == net::kNoAnswer)
+                    s.queue(net::Request::LoadInbox{});
+            });
         return;
+    }
     // Every other error clears itself 8 s on while the banner still reads the
     // same: another text keeps its own 8 s, while the same text come again
     // goes with the first one's time, being one failure told twice. The
@@ -308,13 +349,8 @@ void Arms::operator()(R::Live& r) {
 
 void Arms::operator()(R::Connection& r) {
     if (r.up) {
-        if (!s.loaded.connected && s.loaded.was_connected) {
-            s.queue(net::Request::LoadInbox{});
-            s.reload_activity();
-            s.reload_pane_space();
-            if (s.nav.thread)
-                s.queue(net::Request::LoadThread{s.nav.thread->id});
-        }
+        if (!s.loaded.connected && s.loaded.was_connected)
+            s.reload_shown();
         s.loaded.was_connected = true;
         if (s.loaded.me)
             s.loaded.presence.insert(s.loaded.me->id);
@@ -324,9 +360,24 @@ void Arms::operator()(R::Connection& r) {
     s.loaded.connected = r.up;
 }
 
+// What it says (the server answers, a change went through) is taken for
+// every reply before its arm.
+void Arms::operator()(R::Answered&) {}
+
 void Arms::operator()(R::Failed& r) {
     // What the asking's action showed meanwhile ("Ukládám…") goes with it.
     (void)s.loaded.notice.withdraw(asked);
+    // A change of the user's text the server did not take waits to be sent
+    // again once it answers; one it refused is dropped, as sending it again
+    // would be refused again.
+    for (auto it = s.composing.kept_changes.begin(); it != s.composing.kept_changes.end(); ++it)
+        if (it->second.asked == asked) {
+            if (net::worth_sending_again(r.text))
+                it->second.failed = it->second.kept = true;
+            else
+                s.composing.kept_changes.erase(it);
+            break;
+        }
     if (r.request == net::Request::index_of<net::Request::StartThread>)
         s.post_answered(asked, false, cx.app);
     // The retry ends with the entity, as its other timers do.

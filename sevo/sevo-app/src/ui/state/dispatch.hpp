@@ -97,6 +97,7 @@ struct Arms {
     void operator()(R::Connection& r);
     void operator()(R::Failed& r);
     void operator()(R::SignedOut& r);
+    void operator()(R::Answered& r);
 };
 
 // The realtime events' arms: one per event kind, defined in dispatch_live.cpp;

@@ -184,6 +184,7 @@ void Arms::operator()(R::Activity& r) {
     s.loaded.activity_unread = r.activity.unread;
     if (r.filter == s.loaded.activity_filter) {
         s.loaded.activity = std::move(r.activity);
+        s.loaded.activity_came = true;
     }
 }
 

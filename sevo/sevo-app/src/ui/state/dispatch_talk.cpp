@@ -60,10 +60,14 @@ void Arms::operator()(R::Chat& r) {
         return;
     auto& sc = s.nav.space_conversation;
     if ((!sc || sc->space != chat.space) && s.composer_empty(ComposerSlot::Thread, cx.app)) {
+        // A save of the chat's draft the server has not taken yet is newer
+        // than the page's.
+        const std::string* on_way = chat.thread ? s.draft_on_way(*chat.thread) : nullptr;
+        const std::string& draft = on_way ? *on_way : chat.draft;
         if (auto kept = take_kept_input(s, chat.space))
             s.set_composer_text(ComposerSlot::Thread, std::move(*kept), cx.app);
-        else if (!chat.draft.empty())
-            s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
+        else if (!draft.empty())
+            s.set_composer_text(ComposerSlot::Thread, draft, cx.app);
     }
     s.merge_chat_page(std::move(chat), r.older);
     s.drop_loaded_unsent();

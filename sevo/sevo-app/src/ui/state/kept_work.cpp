@@ -1,5 +1,6 @@
 #include "sevo_app/ui/state/kept_work.hpp"
 
+#include "sevo_app/ui/state/outbox.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace {
 
 struct KeptWork {
     std::string server, who;
-    std::vector<Unsent> unsent;
     std::unordered_map<std::int64_t, std::string> replies; // by thread
     std::unordered_map<std::int64_t, std::string> inputs;  // by space
     std::unordered_map<std::int64_t, std::string> drafts;  // the place composer's, by space
@@ -41,15 +41,16 @@ void keep_work(Sevo& s, gui::App& app) {
     KeptWork work;
     work.server = s.session.server;
     work.who = s.session.who;
-    for (Unsent& u : s.composing.unsent) {
-        if (u.accepted)
-            continue; // the server has it
-        // A message under way when the session ended did not arrive.
-        if (!u.error)
+    // The messages and the changes of texts the server has not taken wait in the
+    // account's file, where a new sign-in finds them even after a restart.
+    // A message under way when the session ended did not arrive, and a
+    // change under way is refused with the session.
+    for (Unsent& u : s.composing.unsent)
+        if (!u.accepted && !u.error)
             u.error = "přihlášení vypršelo, zpráva neodešla";
-        work.unsent.push_back(std::move(u));
-    }
-    s.composing.unsent.clear();
+    for (auto& [key, change] : s.composing.kept_changes)
+        change.kept = true;
+    keep_outbox(s, true);
     if (s.composing.draft_thread && !s.composer_empty(ComposerSlot::Conversation, app))
         work.replies[*s.composing.draft_thread] = s.composer_markup(ComposerSlot::Conversation, app);
     if (s.nav.pane.kind == PaneKind::Space && !s.composer_empty(ComposerSlot::Thread, app))
@@ -64,10 +65,6 @@ void take_kept_work(Sevo& s) {
     KeptWork work = std::exchange(kept(), KeptWork{});
     if (work.server != s.session.server || work.who != s.session.who)
         return;
-    for (Unsent& u : work.unsent) {
-        s.composing.next_local_id = std::max(s.composing.next_local_id, u.local);
-        s.composing.unsent.push_back(std::move(u));
-    }
     // The server never took these: they are the window's own until saved.
     for (auto& [thread, text] : work.drafts) {
         s.composing.drafts_saved.insert(thread);

@@ -40,6 +40,14 @@ void Sevo::reload_pane_space() {
     load_conversation(nav.pane.id);
 }
 
+void Sevo::reload_shown() {
+    queue(net::Request::LoadInbox{});
+    reload_activity();
+    reload_pane_space();
+    if (nav.thread)
+        queue(net::Request::LoadThread{nav.thread->id});
+}
+
 void Sevo::load_team(std::int64_t team) {
     queue(net::Request::LoadTeamMembers{team});
     queue(net::Request::LoadTeamChannels{team});

@@ -3,6 +3,7 @@
 // render, which hands the frame to the root view.
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/state/kept_work.hpp"
+#include "sevo_app/ui/state/outbox.hpp"
 #include "../window/root.hpp"
 
 #include "core_base/panic.hpp"
@@ -307,8 +308,11 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
         {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
     // The calendar opens on today.
     local.calendar_time = when::now();
-    // Messages a refused session of this user left are shown as not sent.
+    // Texts a refused session of this user left wait for their places, and
+    // the messages and drafts the server has not taken of this account's
+    // earlier sessions are shown as not sent, and sent again.
     take_kept_work(*this);
+    take_outbox(*this);
     SEVO_STAMP("sevo: made");
 }
 

@@ -161,10 +161,37 @@ Asking Sevo::queue(net::Request request) {
         request.index() == net::Request::index_of<net::Request::LoadThreadAround>)
         nav.thread_wanted = asked;
     const char* under_way = transfer_notice(request);
+    // A change of the user's text is kept until the server confirms it: it
+    // may meet a server out of reach, and the text would then be lost (or
+    // an emptied draft come back) when the window goes.
+    if (const auto key = change_key(request)) {
+        const auto held = composing.kept_changes.find(*key);
+        const bool kept = held != composing.kept_changes.end() && held->second.kept;
+        composing.kept_changes.insert_or_assign(*key, KeptChange{request, asked, false, kept});
+    }
     net::send_request(*session.requests, std::move(request));
     if (under_way)
         loaded.notice.tie(asked, loaded.notice.show(under_way));
     return asked;
+}
+
+std::optional<ChangeKey> Sevo::change_key(const net::Request& request) {
+    using R = net::Request;
+    if (const auto* draft = request.as<R::SaveDraft>())
+        return ChangeKey{R::index_of<R::SaveDraft>, draft->thread};
+    if (const auto* edit = request.as<R::EditMessage>())
+        return ChangeKey{R::index_of<R::EditMessage>, edit->message};
+    // A note's text alone; a tab renamed or moved is no text of the user's.
+    if (const auto* note = request.as<R::UpdateTab>(); note && note->body && !note->name && !note->url)
+        return ChangeKey{R::index_of<R::UpdateTab>, note->tab};
+    return std::nullopt;
+}
+
+const std::string* Sevo::draft_on_way(std::int64_t thread) const {
+    using R = net::Request;
+    const auto it = composing.kept_changes.find({R::index_of<R::SaveDraft>, thread});
+    return it == composing.kept_changes.end() ? nullptr
+                                              : &it->second.request.as<R::SaveDraft>()->body;
 }
 
 void Sevo::queue_saying(net::Request request, std::string notice) {

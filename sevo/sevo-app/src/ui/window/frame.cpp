@@ -12,6 +12,7 @@
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/outbox.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/viewer/viewer.hpp"
 #include "sevo_app/ui/window/focus.hpp"
@@ -184,6 +185,12 @@ void sync_frame(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
                 keep_focus(s, *w, s.field(FieldId::Finder).read(c.app).focus, c.app);
         });
     }
+
+    // The messages and draft saves the server has not taken, on disk as
+    // soon as a frame follows their change: neither a quit nor a crash
+    // loses them. A session the server ended wrote its own last.
+    if (!s.session.signed_out)
+        keep_outbox(s);
 
     // 7. Title and 8. badge.
     const std::uint64_t n = s.loaded.activity_unread + s.unread_direct_count();

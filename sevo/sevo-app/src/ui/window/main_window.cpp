@@ -7,6 +7,7 @@
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/state/outbox.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "gui/window.hpp"
 #include "core_base/timeline.hpp"
@@ -116,7 +117,11 @@ void open_main_window(gui::App& app, const std::string& server,
             auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
             if (holder) {
                 Sevo::save_prefs(who, holder->read(a).current_prefs(window));
-                holder->update(a, [](Sevo& s, gui::Context<Sevo>& cx) { s.flush_drafts(cx.app); });
+                holder->update(a, [](Sevo& s, gui::Context<Sevo>& cx) {
+                    s.flush_drafts(cx.app);
+                    if (!s.session.signed_out)
+                        keep_outbox(s, true);
+                });
             }
         }
         release::hand_over(updates, false);

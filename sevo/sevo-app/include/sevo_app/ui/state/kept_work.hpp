@@ -1,8 +1,9 @@
 #pragma once
 // What a session that the server refused leaves for the next sign-in of the
-// same user to the same server in this run of the program: the messages not
-// yet confirmed and the texts typed into the composers. Held in memory only
-// (never written out), on the UI thread.
+// same user to the same server in this run of the program: the texts typed
+// into the composers, held in memory only (never written out), on the UI
+// thread. The messages not yet confirmed and the changes of texts not taken go
+// to the account's file (outbox.hpp), which outlives the program.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,14 +16,14 @@ namespace sevo_app::ui {
 
 class Sevo;
 
-// At the forced sign-out: takes the unsent queue and the composers' texts
-// of the window, replacing whatever an earlier session left.
+// At the forced sign-out: takes the composers' texts of the window,
+// replacing whatever an earlier session left, and writes the unsent queue
+// and the changes of texts to the account's file.
 void keep_work(Sevo& s, gui::App& app);
 
-// At the start of a session of the same server and user: the kept unsent
-// messages join its queue, shown as not sent with their retry, and the kept
-// texts wait in it for their thread or space. What was kept is gone from
-// the process then, whatever the session's server and user.
+// At the start of a session of the same server and user: the kept texts
+// wait in it for their thread or space. What was kept is gone from the
+// process then, whatever the session's server and user.
 void take_kept_work(Sevo& s);
 
 // The kept reply of a thread, or the kept input of a space's chat or new

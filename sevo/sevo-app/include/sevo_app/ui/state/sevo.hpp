@@ -276,6 +276,26 @@ struct Unsent {
     std::int64_t after = 0;
 };
 
+// A change of the user's text that the server has not confirmed: a draft
+// saved (or emptied), an edit of a message, the text of a note. Each is the
+// whole text of what it changes, so the newest of one thing stands for all
+// before it. It is kept, the request as it went with the asking that sent
+// it last, until the server takes it; one that failed in a way a later
+// asking may get through is sent again once the server answers: the text
+// would otherwise be lost, or an older one (an emptied draft) come back.
+struct KeptChange {
+    net::Request request;
+    Asking asked = 0;
+    bool failed = false;
+    // Written to the account's file (a change of the same thing failed
+    // once, or came from it): the changes of that thing stay there until
+    // one is confirmed.
+    bool kept = false;
+};
+// What a kept change changes: its request's kind and the thread, message
+// or tab it is for.
+using ChangeKey = std::pair<int, std::int64_t>;
+
 // Someone typing in a thread, with the time of their last notice.
 struct TypingEntry {
     std::int64_t thread = 0;
@@ -442,6 +462,11 @@ public:
         // once when its thread or space comes.
         std::unordered_map<std::int64_t, std::string> kept_replies, kept_inputs;
         std::unordered_map<std::int64_t, std::int64_t> chat_threads;
+        // The changes of the user's texts the server has not confirmed.
+        std::map<ChangeKey, KeptChange> kept_changes;
+        // What of the unsent queue, the kept changes and the new posts the
+        // account's file on disk holds, as a short mark (see keep_outbox).
+        std::string outbox_kept;
         // The thread whose draft the conversation composer holds: the one
         // its text was put in for or typed in, which a thread asked for and
         // not come yet has not replaced. None once saved and emptied.
@@ -514,6 +539,9 @@ public:
         std::unordered_map<std::int64_t, std::vector<net::Hook>> hooks;
         std::unordered_map<std::int64_t, net::Card> person_cards;
         net::Activity activity;
+        // Whether a feed of the current filter has come: until then the feed
+        // says it loads, not that nothing is new.
+        bool activity_came = false;
         std::uint64_t activity_unread = 0;
         std::optional<std::string> activity_filter, calls_filter;
         std::vector<net::CallRecord> calls_list;
@@ -1127,6 +1155,16 @@ public:
     std::uint64_t unread_direct_count() const;
     bool is_online(std::int64_t person) const;
     void show_error(std::string text, gui::Context<Sevo>& cx);
+    // The server answered something (a reply of the HTTP worker, a realtime
+    // event, the socket coming up): the word that it is silent goes, and
+    // what the silence kept back is asked for or sent again.
+    void heard_from_server(bool reconnected);
+    // The text of a draft save of the thread still on its way to the
+    // server, which is newer than any draft a page of the server carries.
+    const std::string* draft_on_way(std::int64_t thread) const;
+    // The key of a request that changes a text of the user's, as a kept
+    // change; none for any other request.
+    static std::optional<ChangeKey> change_key(const net::Request& request);
     void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
     // A space's newest chat page in place of the chat held for it in
     // `loaded.chats`, shown from its start with no older page offered; a
@@ -1159,6 +1197,9 @@ public:
     void load_conversation(std::int64_t space);
     void load_thread(std::int64_t thread);
     void reload_pane_space();
+    // Once the server is back after it was out of reach (the socket again,
+    // an answer after a silence): what the window shows, asked for again.
+    void reload_shown();
     void load_team(std::int64_t team);
     void reload_activity();
     void request_picture(const std::string& url);
@@ -1638,6 +1679,9 @@ private:
     // The errors' clean-ups still to run, with when each runs.
     std::vector<std::pair<gui::Instant, gui::Task>> error_timers_;
     gui::Task user_load_retry_;
+    // While the server is silent, the asking that tells when it answers again.
+    gui::Task silence_probe_;
+    bool probe_waits_ = false;
     // The direct spaces of the loaded domains, for the badge after every reply.
     mutable std::unordered_set<std::int64_t> direct_spaces_;
     mutable std::uint64_t direct_spaces_of_ = ~std::uint64_t(0);

@@ -1088,6 +1088,12 @@ struct Reply {
         std::optional<std::size_t> request{};
     };
     struct SignedOut {};
+    // The server took a request whose answer holds nothing to apply (a
+    // draft saved, a reaction): the window learns that the server answers,
+    // and which of its askings went through.
+    struct Answered {
+        std::size_t request = 0; // the request's kind, its index among the kinds
+    };
 
     // In the declaration order of the reply kinds.
     using Kinds = detail::KindList<
@@ -1162,7 +1168,8 @@ struct Reply {
         Live,
         Connection,
         Failed,
-        SignedOut>;
+        SignedOut,
+        Answered>;
 
     template <class K> static constexpr int index_of = detail::kind_index<K>(Kinds{});
 

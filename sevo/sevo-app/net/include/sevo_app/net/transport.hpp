@@ -25,6 +25,17 @@ inline constexpr std::size_t kUploadLimit = 33'554'432;   // uploaded files
 
 inline constexpr const char* kNoAnswer = "server neodpovídá";
 inline constexpr const char* kRefused = "server požadavek odmítl";
+// The server answered, but with more than the program takes in (a JSON reply
+// over kTextLimit): the answer is refused, and the user is told so rather
+// than that it could not be read, or that the server is silent.
+inline constexpr const char* kTooLarge = "odpověď serveru je příliš velká, program ji nepřijal";
+
+// Whether a request that failed with this text may be taken another time
+// when it is sent again: the server did not answer, answered that it cannot
+// now (its own trouble, too much to do), or no longer knew the session (a
+// new sign-in may send it). A refusal of what was asked (no right to it,
+// gone, too large) would only come again.
+bool worth_sending_again(const std::string& failure);
 
 // The whole of one exchange, however slowly its bytes come: a JSON request,
 // and a file going up or down (up to 64 MiB, which needs longer on a slow
@@ -94,6 +105,8 @@ struct Received {
     long status = 0;
     std::string body;
     std::optional<std::string> body_error;
+    // The body was not read because it is longer than the limit.
+    bool too_large = false;
 };
 
 // A failure of the HTTP client: no reply arrived, or the request was not
@@ -137,7 +150,8 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
                                             Redirects redirects = Redirects::Follow);
 
 // The reply as text: the body of a 2xx reply, or the failure text of any
-// other status. A body that did not come whole reads as an empty one. Bytes
+// other status. A body that did not come whole reads as an empty one, and
+// one longer than the limit as the failure kTooLarge. Bytes
 // that are not UTF-8 become U+FFFD, also in a 2xx body: a reply with one bad
 // byte keeps the rest of its records instead of reading as empty.
 core_base::Result<std::string, std::string> read_body(const Received& reply);

@@ -1,7 +1,10 @@
 #pragma once
 // The request queue and the HTTP worker "sevo-http": requests run in queue
 // order, each reply (or failure text) goes on the reply channel in the same
-// order, and nothing is retried. A request that is still running after the
+// order, and nothing is retried. A request whose answer holds nothing to
+// apply is answered with Reply::Answered all the same (where the plain
+// road would post nothing): the window learns from it that the server
+// answers, which it cannot learn from silence. A request that is still running after the
 // hold time of the limits no longer holds the ones behind it: they start
 // beside it, and its reply comes when it ends.
 #include <memory>
