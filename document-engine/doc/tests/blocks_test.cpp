@@ -82,6 +82,9 @@ TEST(BlockList, MatchesAVectorAndKeepsCopiesApart) {
         if (step % 50 == 0) {
             ASSERT_EQ(texts(list), model);
             ASSERT_EQ(texts(before), before_model);
+            // Looked up one by one, through chunks edits left uneven.
+            for (std::size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(std::as_const(list)[i]->para()->text, model[i]) << step << " " << i;
         }
     }
     ASSERT_EQ(texts(list), model);

@@ -176,6 +176,12 @@ std::pair<std::size_t, std::size_t> Blocks::locate(std::size_t i) const {
     if (held_inline())
         return {0, i};
     const std::vector<std::size_t>& starts = *starts_;
+    // Chunks are made whole, and most stay so: the chunk a whole list would
+    // hold i in is tried before the search, which the layout's walks over a
+    // long body would otherwise pay for each block they look at.
+    if (const std::size_t g = i / CHUNK;
+        g < starts.size() && starts[g] <= i && (g + 1 == starts.size() || i < starts[g + 1]))
+        return {g, i - starts[g]};
     auto it = std::upper_bound(starts.begin(), starts.end(), i);
     std::size_t c = static_cast<std::size_t>(it - starts.begin()) - 1;
     return {c, i - starts[c]};

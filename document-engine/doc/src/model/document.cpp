@@ -502,9 +502,14 @@ std::size_t Document::paragraph_count() const {
 
 std::vector<std::pair<std::size_t, const SectionProps*>> Document::sections() const {
     std::vector<std::pair<std::size_t, const SectionProps*>> out;
-    for (std::size_t i = 0; i < body.size(); ++i)
-        if (const Paragraph* p = body[i]->para(); p && p->section)
+    // Walked chunk by chunk: a look-up per block would search the chunks
+    // for each one.
+    std::size_t i = 0;
+    for (const BlockRef& b : body) {
+        if (const Paragraph* p = b->para(); p && p->section)
             out.emplace_back(i, p->section.get());
+        ++i;
+    }
     out.emplace_back(body.empty() ? 0 : body.size() - 1, &*last_section);
     return out;
 }

@@ -163,10 +163,11 @@ bool ends_before_new_page(const PassCtx &pass, std::size_t k) {
            (it + 1)->second.start != scribola_doc::section::SectionStart::Continuous;
 }
 
-} // namespace
-
-std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::ResolvedPara &pr, bool labelled,
-                                    bool sum_spacing, bool same_style) {
+// The body of `spaces_meet`, which the page's paragraphs take inline: it
+// runs for each of them.
+[[gnu::always_inline]] inline std::pair<float, float> meet_spaces(const SpacedPara &prev,
+                                                                 const para::ResolvedPara &pr, bool labelled,
+                                                                 bool sum_spacing, bool same_style) {
     float sp = fin(pr.space_before), a = prev.after;
     if (same_style && prev.style == pr.style) {
         if (prev.contextual) sp = std::max(sp - a, 0.0f), a = 0;
@@ -178,6 +179,13 @@ std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::Resolved
     }
     if (sp > 0 && a > 0 && !sum_spacing) sp = std::max(sp - a, 0.0f);
     return {a, sp};
+}
+
+} // namespace
+
+std::pair<float, float> spaces_meet(const SpacedPara &prev, const para::ResolvedPara &pr, bool labelled,
+                                    bool sum_spacing, bool same_style) {
+    return meet_spaces(prev, pr, labelled, sum_spacing, same_style);
 }
 
 float keep_chain_height(PassCtx &pass, std::size_t k, float budget, scribola_doc::numbering::Counters counters,
@@ -461,8 +469,8 @@ void add_space_before(ParaPlacement &s, bool broke) {
         else if (!had_prev || sum_spacing) S = B;
         else S = std::max(B - std::max(A, 0.0f), 0.0f);
     } else if (had_prev) {
-        const auto [a, sp] = spaces_meet({prev_style, A, prev_contextual, prev_auto, prev_list}, pr0,
-                                         s.label.has_value(), sum_spacing);
+        const auto [a, sp] = meet_spaces({prev_style, A, prev_contextual, prev_auto, prev_list}, pr0,
+                                         s.label.has_value(), sum_spacing, true);
         // A space after the meeting drops is taken back.
         flow.y -= A - a;
         S = sp;
