@@ -438,8 +438,10 @@ Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector
     for (const Placement &pl : line.places) {
         if (const auto *p = std::get_if<PictureItem>(&items[pl.item])) {
             flush_row(pending, in.shown, in.runs, segs, in.rule, frags, shape);
-            frags.push_back(
-                PictureFrag{in.pictures[p->picture].name, p->w, p->h, pl.start, pl.end, pl.x});
+            // Made in its place: GCC's optimiser took a moved temporary
+            // variant's text arm for uninitialised.
+            frags.emplace_back(std::in_place_type<PictureFrag>,
+                               PictureFrag{in.pictures[p->picture].name, p->w, p->h, pl.start, pl.end, pl.x});
             continue;
         }
         std::size_t seg = std::get<Word>(items[pl.item]).seg;
