@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <iterator>
 #include <map>
@@ -170,6 +171,65 @@ void TestApp::advance_clock(Duration d) {
     if (end > platform_->now())
         platform_->advance(end - platform_->now());
     run_until_parked();
+}
+
+namespace {
+bool holds(const Bounds &outer, const Bounds &inner, float slack) {
+    return inner.left() >= outer.left() - slack && inner.right() <= outer.right() + slack &&
+           inner.top() >= outer.top() - slack && inner.bottom() <= outer.bottom() + slack;
+}
+
+std::string box_path(const DrawnFrame &frame, int box) {
+    std::string out;
+    for (int b = box; b >= 0; b = frame.boxes[std::size_t(b)].parent) {
+        const std::string &id = frame.boxes[std::size_t(b)].id;
+        if (!id.empty())
+            out = out.empty() ? id : id + " > " + out;
+    }
+    return out;
+}
+
+// In whole pixels: the process's locale would write a fraction with its own mark.
+std::string show(const Bounds &b) {
+    auto px = [](float v) { return std::to_string(long(std::lround(v))); };
+    return "(" + px(b.left()) + ", " + px(b.top()) + " " + px(b.size.width) + "×" +
+           px(b.size.height) + ")";
+}
+} // namespace
+
+std::vector<TextOutside> texts_outside_boxes(const DrawnFrame &frame, float slack) {
+    std::vector<TextOutside> out;
+    for (const DrawnText &t : frame.texts) {
+        // Across, where the advance or the glyphs reach; down, the lines' own height (a
+        // glyph may rise above its line, as an emoji does, and stays legible there).
+        const float left = std::min(t.extent.left(), t.ink.left()),
+                    right = std::max(t.extent.right(), t.ink.right());
+        const float l = std::max(left, t.mask.left()), r = std::min(right, t.mask.right());
+        const float u = std::max(t.extent.top(), t.mask.top()),
+                    d = std::min(t.extent.bottom(), t.mask.bottom());
+        if (r <= l || d <= u)
+            continue; // nothing of it shows
+        const Bounds shown{{l, u}, {r - l, d - u}};
+        for (int b = t.box; b >= 0;) {
+            const DrawnBox &box = frame.boxes[std::size_t(b)];
+            if (!holds(box.bounds, shown, slack)) {
+                out.push_back({t, box, shown, box_path(frame, b)});
+                break;
+            }
+            if (box.positioned)
+                break;
+            b = box.parent;
+        }
+    }
+    return out;
+}
+
+std::string describe(const TextOutside &t) {
+    std::string text = t.text.text;
+    if (t.text.bytes > text.size())
+        text += "… (" + std::to_string(t.text.bytes) + " bytes)";
+    return "\"" + text + "\" shows at " + show(t.shown) + " outside " + show(t.box.bounds) +
+           (t.path.empty() ? std::string() : " in " + t.path);
 }
 
 Window &TestWindow::window() const {
