@@ -1010,7 +1010,9 @@ void Anchored::prepaint(Bounds bounds, Window &window, App &app) {
     window.pop_element_offset();
 }
 
-void Anchored::paint(Bounds, Window &window, App &app) {
+void Anchored::paint(Bounds bounds, Window &window, App &app) {
+    if (window.recording())
+        window.place_drawn_box(bounds.offset(shift_));
     for (auto &c : children_)
         c.paint(window, app);
 }

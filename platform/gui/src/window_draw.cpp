@@ -481,8 +481,20 @@ void Window::begin_drawn_box(Bounds bounds, LayoutId layout, const ElementId *id
     const Style *style = layout_->style(layout);
     d.boxes.push_back({bounds, next_->drawn_stack.empty() ? -1 : next_->drawn_stack.back(),
                        style && style->position == Position::Absolute,
+                       // A box clips both ways when it clips either.
+                       style && style->overflow_x != Overflow::Scroll &&
+                           (style->overflow_x != Overflow::Visible ||
+                            style->overflow_y != Overflow::Visible),
                        id ? id->text() : std::string()});
     next_->drawn_stack.push_back(int(d.boxes.size() - 1));
+}
+
+void Window::place_drawn_box(Bounds bounds) {
+    if (next_->drawn_stack.empty())
+        return;
+    DrawnBox &box = next_->drawn.boxes[std::size_t(next_->drawn_stack.back())];
+    box.bounds = bounds;
+    box.positioned = true;
 }
 
 void Window::end_drawn_box() {

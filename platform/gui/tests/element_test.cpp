@@ -372,8 +372,10 @@ TEST(Elements, TheRecordOfAFrameNamesATextOutsideItsBox) {
         {"a word that cannot wrap", [](Div d) { return d; }, true},
         {"a word broken to its line", [](Div d) { return d.break_long_words(); }, false},
         {"a line cut with an ellipsis", [](Div d) { return d.truncate(); }, false},
-        {"a line its box clips", [](Div d) { return d.whitespace_nowrap().overflow_hidden(); },
-         false},
+        {"a line its box cuts through a letter",
+         [](Div d) { return d.whitespace_nowrap().overflow_hidden(); }, true},
+        {"a line of a view that scrolls across",
+         [](Div d) { return d.whitespace_nowrap().overflow_x_scroll(); }, false},
     };
     for (const Case &c : cases) {
         TestApp t;

@@ -37,6 +37,8 @@ struct DrawnBox {
     int parent = -1; // index; -1 for a root (the window's, or one drawn above it)
     // Placed out of its parent's flow (absolute), so free to stand outside it.
     bool positioned = false;
+    // Whether it cuts what reaches past its sides: it clips, and does not scroll across.
+    bool cuts_across = false;
     std::string id; // the element's id, if it has one
 };
 struct DrawnText {
@@ -342,6 +344,9 @@ public:
     // An element's paint begins and ends (AnyElement::paint, while recording).
     void begin_drawn_box(Bounds bounds, LayoutId layout, const ElementId *id);
     void end_drawn_box();
+    // The element being painted stands where it placed itself, not where it was laid out
+    // (an anchored element): its box is that place, free of its parent's.
+    void place_drawn_box(Bounds bounds);
     const std::vector<Inspected> &inspected() const;
     std::optional<std::size_t> begin_inspect(const ElementId &id, Bounds bounds,
                                              const Style &style);
