@@ -316,6 +316,24 @@ std::optional<Bounds> changed_triangles(const std::vector<PathVertex> &a,
 
 } // namespace
 
+bool text_extents(const TextPrim &t, Bounds &logical, Bounds &ink) {
+    PangoLayout *layout = t.layout && t.layout->impl ? t.layout->impl->layout
+                          : t.line && t.line->impl   ? line_layout(*t.line)
+                                                     : nullptr;
+    if (!layout)
+        return false;
+    PangoRectangle i{}, l{};
+    pango_layout_get_extents(layout, &i, &l);
+    const float k = (t.layout && t.layout->impl ? t.layout->impl->scale : 1.f) / PANGO_SCALE;
+    auto place = [&](const PangoRectangle &r) {
+        return Bounds{{t.origin.x + float(r.x) * k, t.origin.y + float(r.y) * k},
+                      {float(r.width) * k, float(r.height) * k}};
+    };
+    logical = place(l);
+    ink = place(i);
+    return true;
+}
+
 std::optional<Bounds> primitive_reach(const Primitive &p) {
     const auto &kind = p.kind;
     if (auto *t = std::get_if<TextPrim>(&kind)) {

@@ -38,4 +38,8 @@ Damage scene_damage(const Scene &before, const Scene &after, Size viewport);
 // known from its record (a text without a layout).
 std::optional<Bounds> primitive_reach(const Primitive &p);
 
+// A text's logical extent (its lines' advance) and where its glyphs paint;
+// false for a text without a layout.
+bool text_extents(const TextPrim &t, Bounds &logical, Bounds &ink);
+
 } // namespace gui

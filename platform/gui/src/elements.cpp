@@ -125,6 +125,8 @@ void TextStyle::refine(const TextStyleRefinement &r, float rem) {
             underline = *x->underline;
         if (x->strikethrough)
             strikethrough = *x->strikethrough;
+        if (x->break_words)
+            break_words = *x->break_words;
     }
 }
 
@@ -159,7 +161,13 @@ void AnyElement::prepaint(Window &window, App &app) {
 
 void AnyElement::paint(Window &window, App &app) {
     window.push_key(key_);
-    e_->paint(bounds_, window, app);
+    if (window.recording()) {
+        window.begin_drawn_box(bounds_, layout_, e_->element_id());
+        e_->paint(bounds_, window, app);
+        window.end_drawn_box();
+    } else {
+        e_->paint(bounds_, window, app);
+    }
     window.pop_element_key();
 }
 
@@ -804,6 +812,7 @@ LayoutId Text::request_layout(Window &window, App &app) {
     params_.font_size = ts.size;
     params_.line_height = ts.line_height_px(rem);
     params_.truncate = ts.truncate;
+    params_.break_words = ts.break_words;
     params_.line_clamp = ts.line_clamp;
     params_.align = ts.align;
     wraps_ = !ts.no_wrap || ts.truncate;
@@ -1001,7 +1010,9 @@ void Anchored::prepaint(Bounds bounds, Window &window, App &app) {
     window.pop_element_offset();
 }
 
-void Anchored::paint(Bounds, Window &window, App &app) {
+void Anchored::paint(Bounds bounds, Window &window, App &app) {
+    if (window.recording())
+        window.place_drawn_box(bounds.offset(shift_));
     for (auto &c : children_)
         c.paint(window, app);
 }

@@ -112,6 +112,8 @@ struct Frame {
         inputs.clear();
         inspected.clear();
         inspect_stack.clear();
+        drawn = DrawnFrame{};
+        drawn_stack.clear();
         deferred.clear();
         tooltips.clear();
         scroll_areas.clear();
@@ -143,6 +145,8 @@ struct Frame {
     std::vector<std::pair<uint64_t, std::shared_ptr<InputHandler>>> inputs;
     std::vector<Inspected> inspected;
     std::vector<std::size_t> inspect_stack;
+    DrawnFrame drawn;
+    std::vector<int> drawn_stack;
     std::vector<DeferredDraw> deferred;
     std::vector<Tooltip> tooltips;
     std::vector<ScrollArea> scroll_areas; // outermost first

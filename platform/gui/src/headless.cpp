@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <iterator>
 #include <map>
@@ -170,6 +171,83 @@ void TestApp::advance_clock(Duration d) {
     if (end > platform_->now())
         platform_->advance(end - platform_->now());
     run_until_parked();
+}
+
+namespace {
+bool holds(const Bounds &outer, const Bounds &inner, float slack) {
+    return inner.left() >= outer.left() - slack && inner.right() <= outer.right() + slack &&
+           inner.top() >= outer.top() - slack && inner.bottom() <= outer.bottom() + slack;
+}
+
+std::string box_path(const DrawnFrame &frame, int box) {
+    std::string out;
+    for (int b = box; b >= 0; b = frame.boxes[std::size_t(b)].parent) {
+        const std::string &id = frame.boxes[std::size_t(b)].id;
+        if (!id.empty())
+            out = out.empty() ? id : id + " > " + out;
+    }
+    return out;
+}
+
+// In whole pixels: the process's locale would write a fraction with its own mark.
+std::string show(const Bounds &b) {
+    auto px = [](float v) { return std::to_string(long(std::lround(v))); };
+    return "(" + px(b.left()) + ", " + px(b.top()) + " " + px(b.size.width) + "×" +
+           px(b.size.height) + ")";
+}
+} // namespace
+
+std::vector<TextOutside> texts_outside_boxes(const DrawnFrame &frame, float slack) {
+    std::vector<TextOutside> out;
+    for (const DrawnText &t : frame.texts) {
+        // Where its advance reaches: a glyph's ink may stand a pixel past it (the foot of a
+        // "J", an emoji rising above its line) and stays legible there.
+        const float l = std::max(t.extent.left(), t.mask.left()),
+                    r = std::min(t.extent.right(), t.mask.right());
+        const float u = std::max(t.extent.top(), t.mask.top()),
+                    d = std::min(t.extent.bottom(), t.mask.bottom());
+        if (r <= l || d <= u)
+            continue; // nothing of it shows
+        const Bounds shown{{l, u}, {r - l, d - u}};
+        bool outside = false;
+        for (int b = t.box; b >= 0;) {
+            const DrawnBox &box = frame.boxes[std::size_t(b)];
+            if (!holds(box.bounds, shown, slack)) {
+                out.push_back({t, box, shown, box_path(frame, b)});
+                outside = true;
+                break;
+            }
+            if (box.positioned)
+                break;
+            b = box.parent;
+        }
+        if (outside || (t.extent.left() >= t.mask.left() - slack &&
+                        t.extent.right() <= t.mask.right() + slack))
+            continue;
+        // Its advance reaches past its clip: cut across by the side of a box that hides
+        // what overflows it (a scrolled view, or a field that scrolls its own text, shows
+        // the rest when moved).
+        for (int b = t.box; b >= 0; b = frame.boxes[std::size_t(b)].parent) {
+            const DrawnBox &box = frame.boxes[std::size_t(b)];
+            const bool at_side = (t.extent.right() > t.mask.right() + slack &&
+                                  std::abs(box.bounds.right() - t.mask.right()) <= slack) ||
+                                 (t.extent.left() < t.mask.left() - slack &&
+                                  std::abs(box.bounds.left() - t.mask.left()) <= slack);
+            if (box.cuts_across && at_side) {
+                out.push_back({t, box, shown, box_path(frame, b), true});
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::string describe(const TextOutside &t) {
+    std::string text = t.text.text;
+    if (t.text.bytes > text.size())
+        text += "… (" + std::to_string(t.text.bytes) + " bytes)";
+    return "\"" + text + "\" shows at " + show(t.shown) + (t.cut ? " cut across by " : " outside ") +
+           show(t.box.bounds) + (t.path.empty() ? std::string() : " in " + t.path);
 }
 
 Window &TestWindow::window() const {

@@ -49,6 +49,7 @@ public:
                  bool fill_width = true, bool fill_height = true);
     Bounds bounds(LayoutId id) const { return {nodes_[id].abs, nodes_[id].size}; }
     Size content_size(LayoutId id) const { return nodes_[id].content; }
+    const Style* style(LayoutId id) const { return id < nodes_.size() ? nodes_[id].style : nullptr; }
     std::size_t node_count() const { return nodes_.size(); }
 
 private:

@@ -107,6 +107,33 @@ bool draw_disc(cairo_t *cr, const Quad &q, RenderCache &cache) {
     return true;
 }
 
+// A layout drawn from the current point, by the lines that meet the clip's rows `top` to
+// `bottom` (in the layout's own lengths, from its top): a long text wrapped into thousands of
+// lines (a message of a megabyte) would otherwise be drawn whole in every frame and cut away.
+void show_layout(cairo_t *cr, PangoLayout *layout, double top, double bottom) {
+    if (pango_layout_get_line_count(layout) < 64) {
+        pango_cairo_show_layout(cr, layout);
+        return;
+    }
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    PangoLayoutIter *it = pango_layout_get_iter(layout);
+    do {
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(it, &y0, &y1);
+        if (double(y1) / PANGO_SCALE < top)
+            continue;
+        if (double(y0) / PANGO_SCALE > bottom)
+            break;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        cairo_move_to(cr, x + double(logical.x) / PANGO_SCALE,
+                      y + double(pango_layout_iter_get_baseline(it)) / PANGO_SCALE);
+        pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+}
+
 void draw_quad(cairo_t *cr, const Quad &q, RenderCache &cache) {
     if (draw_disc(cr, q, cache))
         return;
@@ -532,6 +559,7 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
             draw_shadow(cr, *s);
         } else if (auto *t = std::get_if<TextPrim>(&p.kind)) {
             cairo_move_to(cr, t->origin.x, t->origin.y);
+            const double top = p.mask.top() - t->origin.y, bottom = p.mask.bottom() - t->origin.y;
             if (t->layout && t->layout->impl && t->layout->impl->scale != 1.f) {
                 // Laid out at another size: drawn scaled, so that its glyphs are rendered at
                 // the text's own size.
@@ -540,10 +568,10 @@ void render_scene_area(const Scene &scene, cairo_t *cr, RenderCache &cache,
                 cairo_translate(cr, t->origin.x, t->origin.y);
                 cairo_scale(cr, k, k);
                 cairo_move_to(cr, 0, 0);
-                pango_cairo_show_layout(cr, t->layout->impl->layout);
+                show_layout(cr, t->layout->impl->layout, top / k, bottom / k);
                 cairo_restore(cr);
             } else if (t->layout && t->layout->impl)
-                pango_cairo_show_layout(cr, t->layout->impl->layout);
+                show_layout(cr, t->layout->impl->layout, top, bottom);
             else if (t->line && t->line->impl)
                 pango_cairo_show_layout(cr, line_layout(*t->line));
         } else if (auto *im = std::get_if<ImagePrim>(&p.kind)) {

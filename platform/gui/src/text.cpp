@@ -295,6 +295,50 @@ void add_run_attrs(PangoContext *context, PangoAttrList *attrs, std::string_view
 
 } // namespace
 
+namespace {
+
+// Whether a stretch of text may end before byte `at`: not inside a character, and not
+// between the parts of what shows as one (a letter and its marks, an emoji and its joiner,
+// variation selector or skin tone).
+bool stretch_may_end(std::string_view text, std::size_t at) {
+    if (at >= text.size())
+        return true;
+    if (core_base::text::utf8_continuation(text[at]))
+        return false;
+    const gunichar next = g_utf8_get_char_validated(text.data() + at, gssize(text.size() - at));
+    const char *before = g_utf8_find_prev_char(text.data(), text.data() + at);
+    const gunichar prev = before ? g_utf8_get_char_validated(before, gssize(text.data() + at - before))
+                                 : 0;
+    auto joins = [](gunichar c) {
+        return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+               (c >= 0xE0020 && c <= 0xE007F) || g_unichar_ismark(c);
+    };
+    return next < 0x110000 && !joins(next) && prev != 0x200D;
+}
+
+// A long text is shaped in stretches of a few thousand bytes, marked by an attribute that
+// changes nothing: the shaping library measures a stretch it shapes whole in ints of
+// 1/1024 px, and one of a few million pixels (a megabyte without a space) runs past them,
+// its glyphs then drawn on top of one another and its lines broken nowhere.
+constexpr std::size_t kStretch = 8192;
+bool in_stretches(std::string_view text) {
+    return text.size() > 2 * kStretch;
+}
+void mark_stretches(PangoAttrList *attrs, std::string_view text) {
+    if (!in_stretches(text))
+        return;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = std::min(text.size(), from + kStretch);
+        while (to < text.size() && to > from + kStretch / 2 && !stretch_may_end(text, to))
+            --to;
+        put_attr(attrs, pango_attr_letter_spacing_new(0), guint(from), guint(to));
+        from = to;
+    }
+}
+
+} // namespace
+
 PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float font_size,
                              std::span<const TextRun> runs, float line_height) {
     PangoLayout *layout = pango_layout_new(context);
@@ -304,6 +348,7 @@ PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float
     pango_font_description_free(desc);
     PangoAttrList *attrs = pango_attr_list_new();
     add_run_attrs(context, attrs, text, runs);
+    mark_stretches(attrs, text);
     if (line_height > 0)
         put_attr(attrs, pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)), 0,
                  G_MAXUINT);
@@ -570,7 +615,8 @@ struct TextSystem::Impl {
     static uint64_t hash_params(uint64_t h, const TextLayoutParams &p) {
         h = mix(h, bits(p.font_size) << 32 | bits(p.line_height));
         h = mix(h, p.wrap_width ? bits(*p.wrap_width) : uint64_t(1) << 40);
-        return mix(h, uint64_t(p.truncate) | uint64_t(p.line_clamp ? *p.line_clamp : -1) << 8 |
+        return mix(h, uint64_t(p.truncate) | uint64_t(p.break_words) << 1 |
+                          uint64_t(p.line_clamp ? *p.line_clamp : -1) << 8 |
                           uint64_t(p.align) << 4);
     }
 };
@@ -698,19 +744,22 @@ std::vector<std::string> TextSystem::families() const {
 
 namespace {
 
-// The glyphs of one run that starts at `run_x` (Pango units) and at byte `offset` of the text.
-void append_glyphs(ShapedLine &line, const PangoGlyphString *gs, int offset, int run_x,
-                   float baseline) {
-    float x = float(run_x) / PANGO_SCALE;
+// The glyphs of one run that starts at `run_x` (Pango units) and at byte `offset` of the
+// text; gives where the run ends. Counted in 64 bits: Pango's own sums are ints of 1/1024 px,
+// which a line of a few million pixels (a megabyte without a space) runs past.
+int64_t append_glyphs(ShapedLine &line, const PangoGlyphString *gs, int offset, int64_t run_x,
+                      float baseline) {
+    int64_t x = run_x;
     for (int i = 0; i < gs->num_glyphs; ++i) {
         const PangoGlyphInfo &g = gs->glyphs[i];
         ShapedGlyph sg;
         sg.id = g.glyph;
-        sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
+        sg.position = {float(x + g.geometry.x_offset) / PANGO_SCALE, baseline};
         sg.index = std::size_t(offset + gs->log_clusters[i]);
         line.glyphs.push_back(sg);
-        x += float(g.geometry.width) / PANGO_SCALE;
+        x += g.geometry.width;
     }
+    return x;
 }
 
 } // namespace
@@ -720,21 +769,22 @@ void shape_by_layout(PangoContext *context, ShapedLine &line) {
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    line.width = float(logical.width) / PANGO_SCALE;
     float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     line.ascent = baseline;
     line.descent = float(logical.height) / PANGO_SCALE - baseline;
     line.glyphs.clear();
+    // One paragraph's runs stand side by side, in visual order: each starts where the one
+    // before ended (the layout's own positions are ints too).
+    int64_t x = 0;
     PangoLayoutIter *iter = pango_layout_get_iter(layout);
     do {
         PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
         if (!run)
             continue;
-        PangoRectangle run_rect;
-        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
-        append_glyphs(line, run->glyphs, run->item->offset, run_rect.x, baseline);
+        x = append_glyphs(line, run->glyphs, run->item->offset, x, baseline);
     } while (pango_layout_iter_next_run(iter));
     pango_layout_iter_free(iter);
+    line.width = float(std::max<int64_t>(x, logical.width)) / PANGO_SCALE;
     // Kept: painting would build the same layout again.
     line.impl = std::make_shared<TextImpl>(context);
     line.impl->layout = layout;
@@ -933,7 +983,7 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept, b
     }
     // Glyphs go left to right: runs in their visual order.
     GList *visual = pango_reorder_items(items);
-    int run_x = 0;
+    int64_t run_x = 0;
     const float baseline = float(-top) / PANGO_SCALE;
     line.glyphs.clear();
     std::size_t glyph_count = 0;
@@ -944,8 +994,7 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept, b
         auto *item = static_cast<PangoItem *>(l->data);
         auto it = std::find_if(shaped.begin(), shaped.end(),
                                [&](const Shaped &s) { return s.item == item; });
-        append_glyphs(line, it->glyphs, item->offset, run_x, baseline);
-        run_x += pango_glyph_string_get_width(it->glyphs);
+        run_x = append_glyphs(line, it->glyphs, item->offset, run_x, baseline);
     }
     g_list_free(visual);
     for (auto &s : shaped) {
@@ -1102,19 +1151,44 @@ std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::s
     // The layout's lengths times `k` are the text's.
     const float k = p.font_size / size;
     PangoLayout *layout = new_text_layout(im.context, text, size, runs, p.line_height / k);
-    if (p.wrap_width) {
-        pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) / k * PANGO_SCALE));
-        // Words break only where the text allows; a longer word overflows its width.
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    // No line is laid out longer than the shaping library can measure: past that its glyphs
+    // come out on top of one another. Only a text long enough to reach it is held to it, as
+    // a width given to a centred or right-aligned line would move it.
+    const bool reaches = float(text.size()) * size * 2 > kLongestLine / k;
+    std::optional<float> held = p.wrap_width;
+    if (held)
+        held = std::min(std::max(0.f, *held), kLongestLine);
+    else if (reaches)
+        held = kLongestLine;
+    // Where a stretch ends near a line's end, the library may leave the stretch's last
+    // character past the width: a text shaped in stretches is broken that much shorter.
+    if (held && in_stretches(text))
+        held = std::max(0.f, *held - 2 * p.font_size);
+    if (held) {
+        pango_layout_set_width(layout, int(*held / k * PANGO_SCALE));
+        // Words break only where the text allows, and a longer word overflows its width;
+        // unless the style breaks long words (a word longer than its line then breaks
+        // between its characters, the widest word staying the text's narrowest width), or
+        // the line would run past the shaping library's reach.
+        const bool anywhere = p.break_words || reaches;
+        pango_layout_set_wrap(layout, anywhere ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+        // A word broken for want of room is not hyphenated: a name or an address would
+        // read as holding a hyphen it does not have.
+        if (anywhere) {
+            PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+            put_attr(attrs, pango_attr_insert_hyphens_new(FALSE), 0, G_MAXUINT);
+            pango_layout_set_attributes(layout, attrs);
+            pango_attr_list_unref(attrs);
+        }
     }
     if (p.truncate || p.line_clamp) {
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         if (p.line_clamp)
             pango_layout_set_height(layout, -std::max(1, *p.line_clamp));
-        else if (!p.wrap_width)
+        else if (!held)
             pango_layout_set_width(layout, -1);
     }
-    if (p.truncate && !p.line_clamp && p.wrap_width)
+    if (p.truncate && !p.line_clamp && held)
         pango_layout_set_height(layout, -1);
     switch (p.align) {
     case TextAlign::Left:

@@ -10,6 +10,10 @@
 
 namespace gui {
 
+// The longest line a layout is given, in pixels. Pango counts in ints of 1/1024 px: a line
+// past two million pixels (a megabyte of text without a space) runs past them.
+inline constexpr float kLongestLine = float(1 << 20);
+
 struct TextImpl {
     // A paragraph's layout is made with it; a shaped line's is made only when something draws
     // it (see line_layout), as shaping needs no layout.

@@ -2,6 +2,7 @@
 // and paint, and the support elements use while the frame is built.
 #include "gui/window.hpp"
 
+#include "damage.hpp"
 #include "frame.hpp"
 #include "layout.hpp"
 
@@ -214,6 +215,10 @@ void Window::draw() {
     auto t3 = std::chrono::steady_clock::now();
     timings_ = {t1 - built, t2 - t1, t3 - t2, built - t0};
     app_.end_update();
+    if (recording_) {
+        next_->drawn.layout_nodes = layout_->node_count();
+        next_->drawn.primitives = scene_.primitives.size();
+    }
 
     std::swap(rendered_, next_);
     note_focus_area();
@@ -385,6 +390,7 @@ void copy_text_style(TextStyle &to, const TextStyle &from) {
     to.line_height = from.line_height;
     to.no_wrap = from.no_wrap;
     to.truncate = from.truncate;
+    to.break_words = from.break_words;
     to.line_clamp = from.line_clamp;
     to.align = from.align;
     to.background = from.background;
@@ -451,6 +457,8 @@ void Window::paint_shadows(Bounds b, Corners<float> radii, const std::vector<Box
 void Window::paint_text(std::shared_ptr<const TextLayout> layout, Point origin, Hsla color) {
     scene_.primitives.push_back({TextPrim{std::move(layout), nullptr, origin, 0, color},
                                  content_mask(), opacities_.back(), layer_});
+    if (recording_)
+        record_text();
 }
 
 void Window::paint_line(std::shared_ptr<const ShapedLine> line, Point origin, float line_height) {
@@ -458,6 +466,56 @@ void Window::paint_line(std::shared_ptr<const ShapedLine> line, Point origin, fl
     scene_.primitives.push_back(
         {TextPrim{nullptr, std::move(line), origin + Point{0, pad}, line_height, {}},
          content_mask(), opacities_.back(), layer_});
+    if (recording_)
+        record_text();
+}
+
+// ---- what a frame drew, for tests ----
+
+const DrawnFrame &Window::drawn() const {
+    return rendered_->drawn;
+}
+
+void Window::begin_drawn_box(Bounds bounds, LayoutId layout, const ElementId *id) {
+    DrawnFrame &d = next_->drawn;
+    const Style *style = layout_->style(layout);
+    d.boxes.push_back({bounds, next_->drawn_stack.empty() ? -1 : next_->drawn_stack.back(),
+                       style && style->position == Position::Absolute,
+                       // A box clips both ways when it clips either.
+                       style && style->overflow_x != Overflow::Scroll &&
+                           (style->overflow_x != Overflow::Visible ||
+                            style->overflow_y != Overflow::Visible),
+                       id ? id->text() : std::string()});
+    next_->drawn_stack.push_back(int(d.boxes.size() - 1));
+}
+
+void Window::place_drawn_box(Bounds bounds) {
+    if (next_->drawn_stack.empty())
+        return;
+    DrawnBox &box = next_->drawn.boxes[std::size_t(next_->drawn_stack.back())];
+    box.bounds = bounds;
+    box.positioned = true;
+}
+
+void Window::end_drawn_box() {
+    if (!next_->drawn_stack.empty())
+        next_->drawn_stack.pop_back();
+}
+
+// The text just painted (the scene's last primitive).
+void Window::record_text() {
+    const Primitive &p = scene_.primitives.back();
+    const TextPrim &t = std::get<TextPrim>(p.kind);
+    DrawnText out;
+    if (!text_extents(t, out.extent, out.ink))
+        return;
+    const std::string &text = t.layout ? t.layout->text : t.line->text;
+    out.bytes = text.size();
+    out.text = text.substr(0, 160);
+    out.mask = p.mask;
+    out.layer = p.layer;
+    out.box = next_->drawn_stack.empty() ? -1 : next_->drawn_stack.back();
+    next_->drawn.texts.push_back(std::move(out));
 }
 
 void Window::paint_image(Bounds b, Corners<float> radii, std::shared_ptr<const ImageData> image) {

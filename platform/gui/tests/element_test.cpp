@@ -357,6 +357,83 @@ TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
     EXPECT_EQ(w.bounds("row-1000").bottom(), 100);
 }
 
+// The record of what a frame painted names each text that leaves its
+// element's box, and none that keeps to it: cut with "…", clipped, placed
+// out of its parent's flow or floated above the window.
+TEST(Elements, TheRecordOfAFrameNamesATextOutsideItsBox) {
+    const std::string name(300, 'x');
+    struct Case {
+        const char *what;
+        std::function<Div(Div)> box; // the 60-px box the text stands in
+        bool outside;
+    };
+    const Case cases[] = {
+        {"a line that does not wrap", [](Div d) { return d.whitespace_nowrap(); }, true},
+        {"a word that cannot wrap", [](Div d) { return d; }, true},
+        {"a word broken to its line", [](Div d) { return d.break_long_words(); }, false},
+        {"a line cut with an ellipsis", [](Div d) { return d.truncate(); }, false},
+        {"a line its box cuts through a letter",
+         [](Div d) { return d.whitespace_nowrap().overflow_hidden(); }, true},
+        {"a line of a view that scrolls across",
+         [](Div d) { return d.whitespace_nowrap().overflow_x_scroll(); }, false},
+    };
+    for (const Case &c : cases) {
+        TestApp t;
+        auto w = open(t, {400, 100}, [&](Window &, App &) {
+            return AnyElement(div().id("root").size_full().flex_col().child(
+                c.box(div().id("box").w(60)).child(AnyElement(name))));
+        });
+        w.window().set_recording(true);
+        w.draw();
+        const auto out = texts_outside_boxes(w.window().drawn());
+        EXPECT_EQ(out.size(), c.outside ? 1u : 0u) << c.what;
+        if (!out.empty()) {
+            EXPECT_EQ(out[0].path, "root > box") << c.what;
+        }
+        EXPECT_GT(w.window().drawn().layout_nodes, 0u) << c.what;
+    }
+    TestApp t;
+    auto w = open(t, {400, 100}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .child(div().w(60).h(20).child(
+                    div().absolute().left(40).top(0).whitespace_nowrap().child(AnyElement(name))))
+                .child(div().w(60).h(20).child(
+                    deferred(anchored().child(div().whitespace_nowrap().child(AnyElement(name)))))));
+    });
+    w.window().set_recording(true);
+    w.draw();
+    EXPECT_EQ(w.window().drawn().texts.size(), 2u);
+    for (const auto &o : texts_outside_boxes(w.window().drawn()))
+        ADD_FAILURE() << describe(o);
+}
+
+// A text of many lines is drawn by the lines its clip shows: what shows is what the same
+// lines drawn alone show, and nothing outside them.
+TEST(Elements, ATextOfManyLinesShowsTheLinesInItsClip) {
+    std::string all, shown;
+    for (int i = 0; i < 200; ++i) {
+        const std::string line = "Řádek " + std::to_string(i) + (i % 3 ? " a" : " ještě");
+        all += (i ? "\n" : "") + line;
+        if (i >= 120 && i < 125)
+            shown += (i > 120 ? "\n" : "") + line;
+    }
+    auto draw = [](const std::string &text, float up) {
+        TestApp t;
+        auto w = open(t, {200, 100}, [&](Window &, App &) {
+            return AnyElement(div().size_full().bg(rgb(0xFFFFFF)).overflow_hidden().child(
+                div().mt(-up).line_height(20).text_size(14).child(AnyElement(text))));
+        });
+        return w.render();
+    };
+    const RenderedImage a = draw(all, 120 * 20), b = draw(shown, 0);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    EXPECT_TRUE(a.pixels == b.pixels) << "the clipped lines are drawn otherwise";
+    EXPECT_NE(std::count(b.pixels.begin(), b.pixels.end(), b.at(199, 99)), long(b.pixels.size()))
+        << "nothing drawn";
+}
+
 TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
     TestApp t;
     int below_clicks = 0, popup_clicks = 0, outside = 0;

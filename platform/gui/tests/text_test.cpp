@@ -102,6 +102,40 @@ TEST(Text, WrapsEllipsisesAndClamps) {
     EXPECT_GE(second_line.y, 0);
 }
 
+// A word longer than its line overflows it unless the style breaks long words; and a
+// line of a megabyte without a space (as a peer may send) is measured and broken as a
+// short one is, though the shaping library counts in ints of 1/1024 px, which it runs past.
+TEST(Text, AWordOfAnyLengthIsMeasuredAndBrokenToItsLine) {
+    TextSystem ts;
+    TextLayoutParams p;
+    p.font_size = 14;
+    p.line_height = 20;
+    p.wrap_width = 100;
+    const std::string word(60, 'x');
+    EXPECT_GT(ts.layout(word, plain(word), p)->size.width, 100) << "a long word kept whole";
+    p.break_words = true;
+    const auto broken = ts.layout(word, plain(word), p);
+    EXPECT_LE(broken->size.width, 100);
+    EXPECT_GT(broken->line_count, 3);
+
+    const std::string line(1 << 20, 'x');
+    const auto shaped = ts.shape_line(line, 14, plain(line));
+    EXPECT_GT(shaped->width, 1e6f) << "the shaped line's width";
+    EXPECT_GE(shaped->width, shaped->glyphs.back().position.x);
+    for (bool breaks : {false, true}) {
+        p.break_words = breaks;
+        p.wrap_width = 500;
+        const auto wrapped = ts.layout(line, plain(line), p);
+        EXPECT_GT(wrapped->size.width, 400) << "breaks " << breaks;
+        EXPECT_LE(wrapped->size.width, 500) << "breaks " << breaks;
+        EXPECT_GT(wrapped->line_count, 10000) << "breaks " << breaks;
+        p.wrap_width.reset();
+        const auto whole = ts.layout(line, plain(line), p);
+        EXPECT_GT(whole->size.width, 1e6f) << "breaks " << breaks;
+        EXPECT_LE(whole->size.width, float(1 << 20)) << "breaks " << breaks;
+    }
+}
+
 TEST(Text, UnchangedTextIsNotShapedAgain) {
     TextSystem ts;
     std::string text = "Ahoj";
@@ -165,6 +199,7 @@ std::vector<Variant> variants() {
         {"wrap width", text, [](auto &, auto &p) { p.wrap_width = 60; }},
         {"no wrap", text, [](auto &, auto &p) { p.wrap_width.reset(); }},
         {"truncate", text, [](auto &, auto &p) { p.truncate = true; }},
+        {"break words", text, [](auto &, auto &p) { p.break_words = true; }},
         {"line clamp", text, [](auto &, auto &p) { p.line_clamp = 1; }},
         {"align", text, [](auto &, auto &p) { p.align = TextAlign::Right; }},
         {"weight", text, [](auto &r, auto &) { r[0].font.weight = 700; }},

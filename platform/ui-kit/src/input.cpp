@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <typeindex>
 
 namespace kit {
@@ -835,8 +836,9 @@ public:
     void paint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         const auto& c = *cache_;
         float lh = look_.line_height;
-        // Room for the caret at the right end.
-        window.push_content_mask({bounds.origin, {bounds.size.width + 2, bounds.size.height}});
+        // The text keeps to the field's box; the caret has room at its right end.
+        window.push_content_mask(bounds);
+        std::optional<gui::Bounds> caret;
         gui::Point origin{bounds.origin.x - c.scroll.x, bounds.origin.y - c.scroll.y};
         if (placeholder_ && look_.display.empty())
             window.paint_line(placeholder_, bounds.origin, lh);
@@ -859,13 +861,17 @@ public:
             }
             window.paint_line(c.lines[row], {origin.x, y}, lh);
             if (look_.focused && look_.caret_on && row == caret_row)
-                window.paint_quad(gui::fill(
-                    {{origin.x + line.x_for_index(look_.caret - ls), y + 2}, {1.5f, lh - 4}},
-                    look_.caret_colour));
+                caret = gui::Bounds{{origin.x + line.x_for_index(look_.caret - ls), y + 2},
+                                    {1.5f, lh - 4}};
         }
         for (auto& chip : chips_)
             chip.paint(window, app);
         window.pop_content_mask();
+        if (caret) {
+            window.push_content_mask({bounds.origin, {bounds.size.width + 2, bounds.size.height}});
+            window.paint_quad(gui::fill(*caret, look_.caret_colour));
+            window.pop_content_mask();
+        }
     }
 
 private:

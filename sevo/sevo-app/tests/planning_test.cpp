@@ -7,6 +7,7 @@
 
 #include "jsonkit/write.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <cstdio>
 
@@ -348,6 +349,54 @@ TEST(Planning, PickerOffers) {
     EXPECT_EQ(o.s().planning.plan->people.size(), 1u);
     o.click("plan-mail-off-0");
     EXPECT_EQ(o.s().planning.plan->emails, (std::vector<std::string>{"host@venku.cz"}));
+}
+
+// Down and Up move the highlight over the suggestions, wrapping at both ends,
+// and Return takes the highlighted one, as in the app's other lists of
+// suggestions; a new query starts again on the first.
+TEST(Planning, KeysTakeTheHighlightedSuggestion) {
+    Offline o;
+    o.me();
+    o.edit([&](Sevo& s, auto& cx) {
+        s.loaded.people[1] = {plan_person(30, "Anna 0"), plan_person(31, "Anna 1"),
+                              plan_person(32, "Anna 2")};
+        meeting::open_meeting_editor(s, std::nullopt, {}, 0, 1800, cx.app);
+    });
+    o.draw();
+    // Focused by a click, the pointer then leaves: what it hovers is no highlight.
+    ASSERT_TRUE(o.click("PlanWho-input"));
+    o.w->mouse_leave();
+    auto highlighted = [&] {
+        std::vector<std::string> out;
+        for (const char* id : {"plan-offer-0", "plan-offer-1", "plan-offer-2", "plan-offer-mail"})
+            if (auto row = o.w->find(id);
+                row && row->style.background && row->style.background->color == sevo_app::ui::style::c(0xEDF2E1))
+                out.push_back(id);
+        return out;
+    };
+    auto press = [&](const char* keys) {
+        o.w->keystrokes(keys);
+        o.draw();
+    };
+    o.set(FieldId::PlanWho, "Anna");
+    EXPECT_EQ(highlighted(), (std::vector<std::string>{"plan-offer-0"}));
+    press("down down");
+    EXPECT_EQ(highlighted(), (std::vector<std::string>{"plan-offer-2"}));
+    press("down");
+    EXPECT_EQ(highlighted(), (std::vector<std::string>{"plan-offer-0"})) << "Down wraps to the first";
+    press("up");
+    EXPECT_EQ(highlighted(), (std::vector<std::string>{"plan-offer-2"})) << "Up wraps to the last";
+    press("enter");
+    ASSERT_EQ(o.s().planning.plan->people.size(), 1u);
+    EXPECT_EQ(o.s().planning.plan->people[0].id, 32);
+    EXPECT_EQ(o.s().field_text(FieldId::PlanWho, o.t.app()), "");
+
+    // The address offer stands after the people and is taken alike.
+    o.set(FieldId::PlanWho, "anna@venku.cz");
+    EXPECT_EQ(highlighted(), (std::vector<std::string>{"plan-offer-mail"}));
+    press("enter");
+    EXPECT_EQ(o.s().planning.plan->emails, (std::vector<std::string>{"anna@venku.cz"}));
+    EXPECT_EQ(o.s().planning.plan->people.size(), 1u);
 }
 
 // ---- the panel and what it sends ----

@@ -144,8 +144,11 @@ TEST(PopOutChat, HeaderTitleAndPresenceByTheSpace) {
 
 // A space renamed to 100,000 characters: the pop-out's header keeps its one
 // line, cut with "…" inside the window, and so does the window's title.
+// The window's title and header follow a rename made after the window
+// opened.
 TEST(PopOutChat, ANameOfAnyLengthKeepsToOneLine) {
     PopOut o;
+    o.pop(kGroup);
     std::string name;
     for (int i = 0; i < 25000; ++i)
         name += "Oběd";
@@ -154,9 +157,9 @@ TEST(PopOutChat, ANameOfAnyLengthKeepsToOneLine) {
             if (sp.id == kGroup)
                 sp.name = name;
     });
-    o.pop(kGroup);
     auto pw = o.window_of(kGroup);
     ASSERT_TRUE(pw);
+    EXPECT_TRUE(pw->text("pop-title").starts_with("ObědOběd"));
     const std::string& title = pw->window().title();
     EXPECT_LE(title.size(), 1000u) << "the window's title is " << title.size() << " bytes";
     EXPECT_TRUE(title.ends_with("…")) << title.substr(0, 40);

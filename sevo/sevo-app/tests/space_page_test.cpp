@@ -745,8 +745,8 @@ TEST(MembersPopover, RulesAndRows) {
         s.loaded.members[kChannel] = {{false, 5, "Petr", "owner"}, {false, 6, "Host", ""}};
         s.nav.pane = {PaneKind::Space, kChannel};
     });
-    f.body([](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        return channel::render_members_popover(kChannel, s, cx);
+    f.body([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        return channel::render_members_popover(kChannel, s, w, cx);
     });
     // A public channel: everybody but bots and non-member guests, members first.
     EXPECT_TRUE(f.found("member-8-5"));

@@ -87,6 +87,25 @@ struct RenderedImage {
 
 class TestWindow;
 
+// A painted text that leaves the box of an element it was painted in: the
+// part of it that shows (inside its clip) reaches more than `slack` pixels
+// past the box of the element that painted it or of one of the boxes around
+// that, up to the first that is placed out of its parent's flow (an absolute
+// element, or one drawn above the window). Or one that a box around it cuts
+// across at its side (overflow hidden): a text that does not fit is to be
+// cut short with "…", or wrapped, not cut through a letter. `path` names the
+// ids of the boxes from the window's down to the one it leaves.
+struct TextOutside {
+    DrawnText text;
+    DrawnBox box;
+    Bounds shown; // the part of the text inside its clip
+    std::string path;
+    bool cut = false; // cut across by the box's side rather than outside it
+};
+std::vector<TextOutside> texts_outside_boxes(const DrawnFrame &frame, float slack = 1);
+// One line naming a text outside its box, for a failure's message.
+std::string describe(const TextOutside &t);
+
 // An application on the headless platform.
 class TestApp {
 public:

@@ -115,6 +115,7 @@ public:
         std::optional<Hsla> background;
         std::optional<UnderlineStyle> underline;
         std::optional<StrikethroughStyle> strikethrough;
+        std::optional<bool> break_words;
     };
     // Nothing when none of them is set.
     const Rare *rare() const { return rare_.get(); }
@@ -127,7 +128,7 @@ public:
             return false;
         const Rare *r = rare();
         return !r || (!r->fallbacks && !r->features && !r->background && !r->underline &&
-                      !r->strikethrough);
+                      !r->strikethrough && !r->break_words);
     }
 };
 
@@ -138,6 +139,8 @@ struct TextStyle {
     Length line_height = relative(1.3f);
     bool no_wrap = false;
     bool truncate = false;
+    // A word longer than its line breaks between its characters (overflow-wrap: break-word).
+    bool break_words = false;
     std::optional<int> line_clamp;
     TextAlign align = TextAlign::Left;
     std::optional<Hsla> background;

@@ -417,6 +417,12 @@ public:
         st().text.truncate = true;
         return done();
     }
+    // A word longer than its line breaks between its characters rather than leave the box
+    // (a peer's text may hold a word of any length).
+    Self &&break_long_words() {
+        st().text.rare_mut().break_words = true;
+        return done();
+    }
     Self &&text_ellipsis() {
         st().text.truncate = true;
         return done();

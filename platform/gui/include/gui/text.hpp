@@ -85,6 +85,8 @@ struct TextLayoutParams {
     float line_height = 0;           // in pixels; 0 = the font's own
     std::optional<float> wrap_width; // nothing = one line of any width
     bool truncate = false;           // end with an ellipsis instead of overflowing
+    // A word longer than its line breaks between characters rather than overflow.
+    bool break_words = false;
     std::optional<int> line_clamp;   // at most this many lines, the last ellipsised
     TextAlign align = TextAlign::Left;
     friend bool operator==(const TextLayoutParams &, const TextLayoutParams &) = default;

@@ -28,6 +28,35 @@ struct Inspected {
     std::string text; // the text painted inside it
 };
 
+// What a frame painted, as a test that checks where texts landed reads it:
+// every element's box in paint order with the box it was painted in, and
+// every text with the box of the element that painted it. Kept only while
+// the window records (Window::set_recording).
+struct DrawnBox {
+    Bounds bounds;
+    int parent = -1; // index; -1 for a root (the window's, or one drawn above it)
+    // Placed out of its parent's flow (absolute), so free to stand outside it.
+    bool positioned = false;
+    // Whether it cuts what reaches past its sides: it clips, and does not scroll across.
+    bool cuts_across = false;
+    std::string id; // the element's id, if it has one
+};
+struct DrawnText {
+    std::string text; // the first 160 bytes of it
+    std::size_t bytes = 0;
+    Bounds extent; // the text's advance: its lines' logical extent
+    Bounds ink;    // where its glyphs paint
+    Bounds mask;   // the clip it was painted in
+    int box = -1;
+    int layer = 0;
+};
+struct DrawnFrame {
+    std::vector<DrawnBox> boxes;
+    std::vector<DrawnText> texts;
+    // The work the frame took: layout nodes and painted primitives.
+    std::size_t layout_nodes = 0, primitives = 0;
+};
+
 class LayoutEngine;
 struct Frame;
 
@@ -308,6 +337,16 @@ public:
 
     // The harness reads elements with ids from the last frame.
     void set_inspecting(bool on) { inspecting_ = on; }
+    // What the last frame painted (DrawnFrame), kept from the next frame on.
+    void set_recording(bool on) { recording_ = on; }
+    bool recording() const { return recording_; }
+    const DrawnFrame &drawn() const;
+    // An element's paint begins and ends (AnyElement::paint, while recording).
+    void begin_drawn_box(Bounds bounds, LayoutId layout, const ElementId *id);
+    void end_drawn_box();
+    // The element being painted stands where it placed itself, not where it was laid out
+    // (an anchored element): its box is that place, free of its parent's.
+    void place_drawn_box(Bounds bounds);
     const std::vector<Inspected> &inspected() const;
     std::optional<std::size_t> begin_inspect(const ElementId &id, Bounds bounds,
                                              const Style &style);
@@ -341,6 +380,7 @@ private:
     std::optional<FocusHandle> drawn_handle(std::optional<uint64_t> focus) const;
     void update_drag_on_move(const MouseMoveEvent &e);
     void apply_cursor();
+    void record_text();
 
     App &app_;
     WindowId id_;
@@ -408,6 +448,7 @@ private:
     bool propagate_ = true;
     bool default_prevented_ = false;
     bool inspecting_ = false;
+    bool recording_ = false;
     std::optional<CursorStyle> last_cursor_;
 
     struct PendingDrag {

@@ -169,6 +169,7 @@ gui::LayoutId Selectable::request_layout(gui::Window& window, gui::App& app) {
     params_.font_size = plain.size;
     params_.line_height = plain.line_height_px(window.rem_size());
     params_.align = plain.align;
+    params_.break_words = plain.break_words;
     no_wrap_ = plain.no_wrap;
     // The layout reads the style until the frame ends.
     box_ = gui::Style();
@@ -179,6 +180,11 @@ gui::LayoutId Selectable::request_layout(gui::Window& window, gui::App& app) {
                   std::optional<float> known_w, std::optional<float>, float avail_w, float) {
             gui::TextLayoutParams p = params;
             float width = known_w ? *known_w : avail_w;
+            // A text that breaks its words where the line ends can be as narrow as its box:
+            // its longest word (a megabyte without a space) would else widen every box
+            // around it past the window.
+            if (!known_w && width <= 0 && !no_wrap && p.break_words)
+                return gui::Size{0, 0};
             if (!no_wrap && std::isfinite(width) && width > 0)
                 p.wrap_width = width;
             auto l = a->text_system().layout(text, runs, p);

@@ -114,6 +114,8 @@ gui::AnyElement entry_row(Sevo& sv, const net::Happened& h, std::size_t index, b
     // window knows the place the row says it is coming.
     const std::optional<std::string> known = sv.thread_place(h.thread, h.space_name);
     const std::string place = known.value_or("Načítání…");
+    // Each of the first two is a line: a peer's name or place of any length is cut with
+    // "…", so that the time, the label and the unread dot beside it keep their places.
     auto name = gui::div()
                     .flex_row()
                     .items_center()
@@ -122,6 +124,7 @@ gui::AnyElement entry_row(Sevo& sv, const net::Happened& h, std::size_t index, b
                                .flex_1()
                                .flex_basis(gui::px(0))
                                .min_w(gui::px(0))
+                               .truncate()
                                .text_size(s(14))
                                .font_weight(h.unread ? 600 : 400)
                                .child(h.who.name.empty() ? place : h.who.name))
@@ -137,9 +140,19 @@ gui::AnyElement entry_row(Sevo& sv, const net::Happened& h, std::size_t index, b
                      .text_size(s(12))
                      .text_color(c(0x616061))
                      .child(views::icon(look.icon, look.colour, 12))
-                     .child(gui::div().flex_none().text_color(c(look.colour)).child(look.label));
+                     .child(gui::div()
+                                .flex_shrink()
+                                .min_w(gui::px(0))
+                                .truncate()
+                                .text_color(c(look.colour))
+                                .child(look.label));
     if (!place.empty())
-        label.child(gui::div().child(known ? "v " + place : place));
+        label.child(gui::div()
+                        .flex_1()
+                        .flex_basis(gui::px(0))
+                        .min_w(gui::px(0))
+                        .truncate()
+                        .child(known ? "v " + place : place));
     auto text = gui::div()
                     .flex_col()
                     .flex_1()
@@ -152,12 +165,16 @@ gui::AnyElement entry_row(Sevo& sv, const net::Happened& h, std::size_t index, b
     // message's text is, without its marks.
     const std::string third = h.excerpt.empty() ? h.title : toast::preview_text(h.excerpt);
     if (!third.empty()) {
+        // Three lines at most, cut with "…": a title of any length would make one entry
+        // of the feed taller than the window.
         auto line = gui::div()
                         .text_size(s(14))
                         .text_color(c(h.unread ? 0x1D1C1D : 0x616061))
+                        .line_clamp(3)
                         .child(third);
+        // 262 wide, or the column's width where that is less.
         if (!wide_text)
-            line = std::move(line).w(gui::px(s(262)));
+            line = std::move(line).w(gui::relative(1)).max_w(gui::px(s(262)));
         text.child(std::move(line));
     }
     auto dot = gui::div().flex_none().w(gui::px(s(8))).h(gui::px(s(8))).mt(s(6)).rounded(s(999));

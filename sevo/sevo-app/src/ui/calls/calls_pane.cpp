@@ -123,13 +123,17 @@ gui::AnyElement call_row(const Sevo& sv, const net::CallRecord& r, const when::Z
                               .flex_col()
                               .flex_1()
                               .min_w(gui::px(0))
+                              // A line each, a place's or a caller's name of any
+                              // length cut with "…".
                               .child(gui::div()
                                          .text_size(s(14))
                                          .text_color(c(lost ? kMissed : kInk))
+                                         .truncate()
                                          .child(r.space_name))
                               .child(gui::div()
                                          .text_size(s(12))
                                          .text_color(c(kGrey))
+                                         .truncate()
                                          .child(describe_call(sv, r))))
                    .child(fixed_box(70, r.seconds >= 1 ? when::duration(r.seconds) : std::string()))
                    .child(fixed_box(110, when::ago(zone, r.started_at)))

@@ -2,6 +2,7 @@
 // add and remove toggles where the user may manage the channel.
 #include "sevo_app/ui/channel/space_lists.hpp"
 
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 
@@ -53,7 +54,8 @@ MemberRules member_rules(const Sevo& sv, std::int64_t space) {
     return {owner, false};
 }
 
-gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::Context<Sevo>& cx) {
+gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::Window& window,
+                                       gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> main = cx.weak_entity();
     const MemberRules rules = member_rules(sv, space);
     const auto* members = member_list(sv, space);
@@ -89,7 +91,8 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
                       .pt(s(6))
                       .pb(s(4))
                       .child("V kanálu " + std::to_string(count)));
-    for (const net::Person* p : rows) {
+    auto row_of = [&](std::size_t i) -> gui::AnyElement {
+        const net::Person* p = rows[i];
         const bool member = ids.count(p->id) > 0;
         const bool mine = signed_in && p->id == me;
         auto parts = gui::div().flex_row().items_center().gap(s(8)).min_h(gui::px(s(32))).px_(s(8));
@@ -102,7 +105,7 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
         if (p->ooo) {
             const std::string away = sv.ooo_text(p->id);
             if (!away.empty())
-                texts.child(gui::div().text_size(s(12)).text_color(c(0x616061)).child(away));
+                texts.child(gui::div().text_size(s(12)).text_color(c(0x616061)).truncate().child(away));
         }
         parts.child(std::move(texts));
         std::string role;
@@ -132,11 +135,12 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
                     c2.notify();
                 });
             });
-            content.child(std::move(toggle));
-        } else {
-            content.child(std::move(parts));
+            return gui::AnyElement(std::move(toggle));
         }
-    }
+        return gui::AnyElement(std::move(parts));
+    };
+    // A domain may hold people by the thousand: the rows scroll in a box 400 high at most.
+    content.child(chat::scrolled_rows(window, "members-rows", s(400), 0, rows.size(), row_of));
     if (!rules.leave_hidden) {
         content.child(gui::div().h(gui::px(1)).bg(c(0xE6E6E4)).my(s(4)));
         kit::Button leave(gui::ElementId("leave-channel"));

@@ -216,12 +216,12 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
                                        .child(std::move(inner))))
             .on_click(pick(i));
     };
-    // The bar keeps its width: a tab is never cut, the space's name and
-    // subtitle give way (each ends in "…").
+    // The bar keeps its width, the space's name and subtitle giving way (each ends in
+    // "…"): the fixed tabs are never cut, and the space's own tabs only to 40 each.
     auto bar = gui::div()
                    .id(gui::ElementId("space-tabs-strip", f.space))
                    .flex_row()
-                   .flex_none()
+                   .flex_shrink()
                    .items_center()
                    .h_full()
                    .gap(s(2));
@@ -237,12 +237,16 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
         }
         const bool web = net::tab_kind(t.kind) == net::TabKind::Web;
         const std::string id = "tab-" + std::to_string(t.id);
+        // A tab's name is given by its people and may be of any length: it is cut with
+        // "…" at 140, and further, to 40, where the bar would else push the buttons after
+        // it out of the page.
         auto inner = gui::div()
                          .id(id.c_str())
                          .flex_row()
                          .items_center()
                          .gap(s(4))
-                         .child(t.name)
+                         .min_w(gui::px(0))
+                         .child(gui::div().flex_shrink().min_w(s(40)).max_w(s(140)).truncate().child(t.name))
                          .child(views::icon(web ? Icon::Globe : Icon::Notes,
                                             sv.loaded.open_tab == t.id ? 0x1D1C1D : 0x616061, 12));
         gui::AnyElement tab = label(3 + i, gui::AnyElement(std::move(inner)));
@@ -275,7 +279,7 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main, bool n
     auto tabs = gui::div()
                     .id(gui::ElementId("space-tabs", f.space))
                     .flex_row()
-                    .flex_none()
+                    .flex_shrink()
                     .items_center()
                     .h_full()
                     .gap(s(2))
@@ -360,12 +364,12 @@ gui::AnyElement members_button(const Sevo& sv, const Facts& f, const Weak& main)
                     cx.notify();
                 });
             })
-            .content([main, space](gui::Window&, gui::App& app) {
+            .content([main, space](gui::Window& w, gui::App& app) {
                 auto held = main.upgrade();
                 if (!held)
                     return gui::AnyElement(gui::div());
                 return held->update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                    return render_members_popover(space, s2, cx);
+                    return render_members_popover(space, s2, w, cx);
                 });
             }));
 }
@@ -433,9 +437,10 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
                   .flex_1()
                   .min_w(gui::px(0))
                   .child(subtitle_of(sv, f)));
+    // Once the name has given way, the space's own tabs do (to 40 each).
     auto tabs = gui::div()
                     .flex_row()
-                    .flex_none()
+                    .flex_shrink()
                     .items_center()
                     .gap(s(two_lines ? 2 : 8))
                     .h_full();

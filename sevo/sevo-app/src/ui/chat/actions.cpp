@@ -351,12 +351,28 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
 
 // ---- reaction chips ----
 
+std::vector<std::size_t> shown_reactions(std::span<const net::Reaction> reactions) {
+    std::vector<std::size_t> out;
+    std::size_t mine_later = 0;
+    for (std::size_t i = kMostReactions; i < reactions.size(); ++i)
+        mine_later += reactions[i].mine;
+    const std::size_t others = kMostReactions - std::min(mine_later, kMostReactions);
+    for (std::size_t i = 0; i < reactions.size() && out.size() < kMostReactions; ++i)
+        if (i < others || reactions[i].mine)
+            out.push_back(i);
+    return out;
+}
+
 gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
                                   std::span<const net::Reaction> reactions,
                                   const EmojiMap& emoji, gui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
     auto row = gui::div().flex_row().flex_wrap().gap(s(4)).pt(s(4));
-    for (const auto& r : reactions) {
+    // A peer may give any number of reactions: past the first few the row says how many
+    // more there are. Each pill is one line no wider than the row, its emoji cut with "…".
+    const std::vector<std::size_t> shown = shown_reactions(reactions);
+    for (std::size_t n : shown) {
+        const net::Reaction& r = reactions[n];
         auto chip = gui::div()
                         .id(gui::ElementId("r-" + std::to_string(id) + "-" + r.emoji))
                         .flex_row()
@@ -364,6 +380,9 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
                         .gap(s(4))
                         .py(s(2))
                         .px_(s(8))
+                        .max_w(gui::relative(1))
+                        .min_w(gui::px(0))
+                        .whitespace_nowrap()
                         .rounded(s(999))
                         .border(1)
                         .text_size(s(12))
@@ -379,10 +398,11 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
             else
                 chip.add_child(gui::div().size(s(15)));
         } else {
-            chip.add_child(gui::AnyElement(shown_reaction(r.emoji)));
+            chip.add_child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(
+                gui::AnyElement(shown_reaction(r.emoji))));
         }
-        chip.add_child(
-            gui::div().text_color(c(0x616061)).child(gui::AnyElement(std::to_string(r.count))));
+        chip.add_child(gui::div().flex_none().text_color(c(0x616061)).child(
+            gui::AnyElement(std::to_string(r.count))));
         if (std::string names = names_text(r.who); !names.empty())
             chip.tooltip_view(
                 closures::shared_tooltip(std::make_shared<const std::string>(std::move(names))));
@@ -395,6 +415,19 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
             });
         row.add_child(std::move(chip));
     }
+    if (shown.size() < reactions.size())
+        row.add_child(gui::div()
+                          .id(gui::ElementId("r-" + std::to_string(id) + "-more"))
+                          .flex_none()
+                          .py(s(2))
+                          .px_(s(8))
+                          .rounded(s(999))
+                          .border(1)
+                          .border_color(c(0xE6E6E4))
+                          .bg(c(0xFDFDFC))
+                          .text_size(s(12))
+                          .text_color(c(0x616061))
+                          .child(gui::AnyElement("+" + std::to_string(reactions.size() - shown.size()))));
     return row;
 }
 

@@ -337,8 +337,12 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                            .flex_row()
                            .gap(s(4))
                            .items_center()
-                           .child(line(file.name + ", " + attachment_size(bytes), 12, kMuted))
-                           .child(gui::AnyElement(file_link_button(id, weak))));
+                           .child(line(file.name + ", " + attachment_size(bytes), 12, kMuted)
+                                      .flex_shrink()
+                                      .min_w(gui::px(0))
+                                      .truncate())
+                           .child(gui::div().flex_none().child(
+                               gui::AnyElement(file_link_button(id, weak)))));
         }
     }
     auto chip = gui::div()
@@ -354,9 +358,10 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                     .rounded(s(8))
                     .cursor_pointer()
                     .child(views::icon(picture ? Icon::Image : Icon::File, kMuted, 14))
-                    .child(line(file.name, 14, 0x1D1C1D))
-                    .child(line(attachment_size(bytes), 12, kMuted))
-                    .child(gui::AnyElement(file_link_button(id, weak)))
+                    // A name of any length is cut with "…": the size and the link stay.
+                    .child(line(file.name, 14, 0x1D1C1D).flex_shrink().min_w(gui::px(0)).truncate())
+                    .child(line(attachment_size(bytes), 12, kMuted).flex_none())
+                    .child(gui::div().flex_none().child(gui::AnyElement(file_link_button(id, weak))))
                     .on_click([weak, id, name = file.name](const gui::ClickEvent&, gui::Window&,
                                                            gui::App& app) {
                         (void)weak.update(app, [&](Sevo& sv2, gui::Context<Sevo>& c2) {

@@ -83,17 +83,20 @@ gui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size
         else
             row.add_child(gui::div().size(s(16)).flex_none());
     }
-    auto label = gui::div().text_size(s(14)).whitespace_nowrap().child(gui::AnyElement(e.label));
+    // A name of any length is cut with "…" where the row has no room, its detail after it.
+    auto label = gui::div().text_size(s(14)).truncate().flex_shrink().min_w(gui::px(0)).child(
+        gui::AnyElement(e.label));
     if (wide)
-        label.font_family("JetBrains Mono").w(s(136)).flex_none().overflow_hidden();
+        label.font_family("JetBrains Mono").w(s(136)).flex_none();
     row.add_child(std::move(label));
     if (!e.detail.empty())
         row.add_child(gui::div()
                           .text_size(s(12))
                           .text_color(c(0x616061))
-                          .whitespace_nowrap()
-                          .overflow_hidden()
-                          .text_ellipsis()
+                          .flex_1()
+                          .flex_basis(gui::px(0))
+                          .min_w(gui::px(0))
+                          .truncate()
                           .child(gui::AnyElement(e.detail)));
     row.on_click([weak, i](const gui::ClickEvent&, gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {

@@ -105,10 +105,11 @@ gui::Div author_name(const net::Msg& m, std::size_t i, gui::Context<Sevo>& cx) {
     o.text_size = s(14);
     o.font_weight = 600;
     name.pointing();
-    name.content.whitespace_nowrap().hover(
+    // One line, a name of any length cut with "…": the time beside it stays in the pane.
+    name.content.truncate().hover(
         [](gui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
     name.child(gui::AnyElement(m.author.name));
-    return gui::div().flex_none().child(author_link(std::move(name), m.author, cx));
+    return gui::div().flex_shrink().min_w(gui::px(0)).child(author_link(std::move(name), m.author, cx));
 }
 
 // How wide `text` is set in the main window's family at `size` and `weight`.
@@ -319,7 +320,12 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
         return row.child(std::move(stacked));
     }
 
-    auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
+    // As wide as the bubble and its margin, or as the header over it where that is wider
+    // (a long name over a short message), up to what the log leaves beside the avatar:
+    // the name is cut with "…" there, not past the log's edge.
+    const float header_room = std::max(0.0f, log_width - s(chip + 8));
+    auto content = gui::div().flex_col().gap(s(2)).flex_none().w(
+        std::max(width + s(52), std::min(clear, header_room)));
     auto line = gui::div().flex_row().items_center().gap(s(8));
     if (own_layout) {
         content.items_end();

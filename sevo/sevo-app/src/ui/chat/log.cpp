@@ -6,6 +6,7 @@
 #include "../rail/rail_parts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/window.hpp>
@@ -17,6 +18,18 @@ namespace sevo_app::ui::chat {
 namespace {
 
 using style::s;
+
+} // namespace
+
+std::vector<std::int64_t> message_keys(const std::vector<net::Msg>& messages) {
+    std::vector<std::int64_t> keys;
+    keys.reserve(messages.size());
+    for (const net::Msg& m : messages)
+        keys.push_back(m.id);
+    return keys;
+}
+
+namespace {
 
 // Local midnight names the day: equal for two times of one local day.
 std::int64_t day_key(when::Zone zone, std::int64_t t) {
@@ -118,6 +131,10 @@ gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
 gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                                      const gui::ScrollHandle& scroll, bool popped,
                                      gui::Window& window, gui::Context<Sevo>& cx) {
+    // Read before this frame asks anything of the handle.
+    ListMemo& memo = list_memo(scroll);
+    const auto state = scroll.state();
+    memo.child_key.clear();
     // A reader who scrolled up stays where he is; one at the end follows it.
     const bool stick =
         (popped || sv.window_sync.modal_state == ModalState::Closed) && near_bottom(scroll);
@@ -135,11 +152,21 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                    .track_scroll(scroll);
 
     const auto& messages = chat.messages;
-    if (chat.more && !popped)
+    if (chat.more && !popped) {
         log.add_child(older_button(chat, cx));
-    if (!chat.more && messages.empty())
+        memo.child_key.push_back(0);
+    }
+    if (!chat.more && messages.empty()) {
         log.add_child(gui::AnyElement(
             nit::empty_state("Zatím žádné zprávy", views::Icon::Chat, 16)));
+        memo.child_key.push_back(0);
+    }
+    // Of a long chat (a page may hold any number of messages) those far from the view are
+    // not built: spacers of their last heights stand in. A short one is built whole.
+    const auto [span, reveal] = windowed_items(memo, message_keys(messages), scroll, window,
+                                               s(16), 0, memo.child_key.size(), stick,
+                                               kLogWindowedFrom);
+    add_spacer(log, memo, span.above);
 
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const bool small = is_small_chat(sv, chat.space);
@@ -154,7 +181,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
     const when::Zone zone = sv.local.zone();
     const float viewport = window.viewport_size().width;
 
-    for (std::size_t i = 0; i < messages.size(); ++i) {
+    for (std::size_t i = span.first; i < span.end; ++i) {
         const net::Msg& m = messages[i];
         const bool new_day = i > 0 && opens_day(messages[i - 1], m, zone);
         EntryFacts f;
@@ -179,14 +206,20 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                     line.justify_end();
                 wrapper.add_child(line.child(std::move(*marks)));
             }
+        if (reveal == i)
+            state->reveal = memo.child_key.size();
         log.add_child(std::move(wrapper));
+        memo.child_key.push_back(m.id);
     }
+    add_spacer(log, memo, span.below);
 
     // Also what was sent to the chat's thread from elsewhere: the chat is
     // where the user looks for it.
     for (const Unsent& u : sv.composing.unsent)
-        if (sv.unsent_in(u, chat.thread, chat.space))
+        if (sv.unsent_in(u, chat.thread, chat.space)) {
             log.add_child(render_unsent(sv, u, true, cx.weak_entity()));
+            memo.child_key.push_back(0);
+        }
     return log;
 }
 

@@ -103,6 +103,7 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
         content.add_child(gui::div()
                               .text_size(s(12))
                               .text_color(c(0x845F16))
+                              .truncate() // a line: the pinner's name of any length cut with "…"
                               .child(gui::AnyElement("připnul " + m.pinned_by()->name)));
     if (m.edited_at && !m.deleted)
         content.add_child(edited_mark(m.id, cx));

@@ -404,6 +404,9 @@ gui::AnyElement render_chat_pane(Sevo& sv, gui::Window& window, gui::Context<Sev
         pane.add_child(gui::div()
                            .id("read-line")
                            .flex_none()
+                           // One line under the log, however many and however long the
+                           // names: cut with "…".
+                           .truncate()
                            .px_(s(32))
                            .pb(s(2))
                            .text_size(s(12))

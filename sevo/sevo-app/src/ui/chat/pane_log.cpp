@@ -9,6 +9,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
 
@@ -83,9 +84,10 @@ gui::AnyElement pane_author(const net::Msg& m, std::size_t n, gui::Context<Sevo>
     o.font_weight = 600;
     name.text_colour = contrast_or(0x1D1C1D, 0xFFFFFF);
     name.pointing();
-    name.content.whitespace_nowrap();
+    // One line, a name of any length cut with "…": the time beside it stays in the pane.
+    name.content.truncate();
     name.child(gui::AnyElement(m.author.name));
-    return gui::div().flex_none().child(author_link(std::move(name), m.author, cx));
+    return gui::div().flex_shrink().min_w(gui::px(0)).child(author_link(std::move(name), m.author, cx));
 }
 
 bool composer_targets(const Sevo& sv, std::int64_t message) {
@@ -190,8 +192,12 @@ bool starts_group(const net::Msg* previous, const net::Msg& m, bool opens_sectio
 }
 
 gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
-                                 gui::Window&, gui::Context<Sevo>& cx) {
+                                 gui::Window& window, gui::Context<Sevo>& cx) {
     const gui::ScrollHandle& scroll = sv.nav.thread_list;
+    // Read before this frame asks anything of the handle.
+    ListMemo& memo = list_memo(scroll);
+    const auto state = scroll.state();
+    memo.child_key.clear();
     const bool stick = near_bottom(scroll);
     if (stick)
         scroll.scroll_to_bottom();
@@ -211,17 +217,24 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
     const auto& messages = conv.messages;
     if (conv.more) {
         log.add_child(pane_older(conv, cx));
+        memo.child_key.push_back(0);
     } else if (messages.empty()) {
         log.add_child(gui::AnyElement(gui::div().flex_row().justify_center().pt(s(64)).child(
             gui::div()
                 .text_size(s(14))
                 .text_color(contrast_or(0x616061, 0xD8D8D8))
                 .child(gui::AnyElement("Zatím žádné zprávy")))));
+        memo.child_key.push_back(0);
     }
 
+    // Of a thread of any length only the messages near the view are built, as in a chat.
+    const auto [span, reveal] = windowed_items(memo, message_keys(messages), scroll, window,
+                                               s(16), s(2), memo.child_key.size(), stick,
+                                               kLogWindowedFrom);
+    add_spacer(log, memo, span.above);
     const EmojiMap emoji = custom_emoji(sv, conv.domain);
     const when::Zone zone = sv.local.zone();
-    for (std::size_t i = 0; i < messages.size(); ++i) {
+    for (std::size_t i = span.first; i < span.end; ++i) {
         const net::Msg& m = messages[i];
         const net::Msg* previous = i > 0 ? &messages[i - 1] : nullptr;
         const bool new_day = !previous || opens_day(*previous, m, zone);
@@ -235,13 +248,19 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
         if (unread)
             wrapper.add_child(unread_line());
         wrapper.add_child(pane_row(sv, m, f, emoji, cx));
+        if (reveal == i)
+            state->reveal = memo.child_key.size();
         log.add_child(std::move(wrapper));
+        memo.child_key.push_back(m.id);
     }
+    add_spacer(log, memo, span.below);
 
     // Also what was sent to the space whose chat this thread is.
     for (const Unsent& u : sv.composing.unsent)
-        if (sv.unsent_in(u, conv.id, std::nullopt))
+        if (sv.unsent_in(u, conv.id, std::nullopt)) {
             log.add_child(render_unsent(sv, u, false, cx.weak_entity()));
+            memo.child_key.push_back(0);
+        }
     return log;
 }
 

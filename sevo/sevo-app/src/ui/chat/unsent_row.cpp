@@ -87,8 +87,13 @@ gui::Div unsent_status(const Unsent& u, gui::WeakEntity<Sevo> main) {
                        .items_center()
                        .gap(s(4))
                        .text_color(style::c(kRed))
+                       .flex_shrink()
+                       .min_w(gui::px(0))
                        .child(unsent_alert(kRed, 12))
-                       .child(gui::AnyElement(capitalise(u.error.value_or("")))));
+                       // The server's words on two lines at most, cut with "…": of any
+                       // length they would push the row's links out of sight.
+                       .child(gui::div().flex_shrink().min_w(gui::px(0)).line_clamp(2).child(
+                           gui::AnyElement(capitalise(u.error.value_or(""))))));
         if (net::send_policy(*u.policy) == net::SendPolicy::Reason)
             line.child(unsent_link({"give-reason", n}, "Uvést důvod", kAccent, n, main,
                                    unsent_give_reason));

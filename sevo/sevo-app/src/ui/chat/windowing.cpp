@@ -25,7 +25,10 @@ ListMemo& list_memo(const gui::ScrollHandle& scroll) {
     }
     if (state->bounds.size.width != memo->width) {
         memo->heights.clear();
-        memo->guess = 0;
+        // The guess of a list laid out for the first time stays: its items were built at
+        // the width learnt now.
+        if (memo->width > 0)
+            memo->guess = 0;
         memo->width = state->bounds.size.width;
     }
     const std::size_t n = std::min(state->children.size(), memo->child_key.size());
@@ -45,9 +48,11 @@ BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
             known += h->second;
             ++measured;
         }
-    if (memo.guess <= 0 && measured > 0)
-        memo.guess = known / float(measured);
-    const float guess = memo.guess > 0 ? memo.guess : style::s(80);
+    // Chosen once, from the items measured, or before any is: a guess taken up on a later
+    // frame would move the spacers, and with them an item just brought into view.
+    if (memo.guess <= 0)
+        memo.guess = measured > 0 ? known / float(measured) : style::s(80);
+    const float guess = memo.guess;
     std::vector<float> tops(keys.size() + 1, 0);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         auto h = memo.heights.find(keys[i]);
@@ -76,8 +81,6 @@ BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
     return span;
 }
 
-namespace {
-
 void add_spacer(gui::Div& list, ListMemo& memo, float height) {
     if (height <= 0)
         return;
@@ -85,7 +88,35 @@ void add_spacer(gui::Div& list, ListMemo& memo, float height) {
     memo.child_key.push_back(0);
 }
 
-} // namespace
+WindowedItems windowed_items(ListMemo& memo, const std::vector<std::int64_t>& keys,
+                             const gui::ScrollHandle& scroll, gui::Window& window, float lead,
+                             float gap, std::size_t before, bool stick,
+                             std::size_t windowed_from) {
+    WindowedItems out{{0, keys.size(), 0, 0}, std::nullopt};
+    const auto& asked = scroll.state()->reveal;
+    if (asked && *asked >= before && *asked - before < keys.size())
+        out.reveal = *asked - before;
+    if (keys.size() >= windowed_from)
+        out.span = built_span(memo, keys, scroll, window, lead, gap, out.reveal, stick && !out.reveal);
+    return out;
+}
+
+gui::Div scrolled_rows(gui::Window& window, gui::ElementId id, float most_height, float gap,
+                       std::size_t count, const std::function<gui::AnyElement(std::size_t)>& row) {
+    struct Kept {
+        gui::ScrollHandle handle;
+    };
+    const gui::ScrollHandle& scroll = window.element_state<Kept>().handle;
+    auto list = gui::div()
+                    .id(std::move(id))
+                    .flex_col()
+                    .gap(gap)
+                    .max_h(most_height)
+                    .overflow_y_scroll()
+                    .track_scroll(scroll);
+    add_windowed_rows(list, scroll, window, count, 0, gap, 40, row);
+    return list;
+}
 
 void add_windowed_rows(gui::Div& list, const gui::ScrollHandle& scroll, gui::Window& window,
                        std::size_t count, float lead, float gap, std::size_t windowed_from,

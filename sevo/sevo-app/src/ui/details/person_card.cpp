@@ -58,7 +58,9 @@ gui::AnyElement person_card_detail(Icon icon, std::string text, std::optional<st
                    .min_h(gui::px(s(24)))
                    .text_size(s(14))
                    .child(views::icon(icon, 0x616061, 14))
-                   .child(gui::div().min_w(gui::px(0)).child(gui::AnyElement(std::move(text))));
+                   // One line, cut with "…": an address or a place of any length.
+                   .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(
+                       gui::AnyElement(std::move(text))));
     if (right)
         row.add_child(gui::div()
                           .flex_none()
@@ -161,19 +163,24 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
                      .flex_1()
                      .flex_basis(gui::px(0))
                      .min_w(gui::px(0))
+                     // The name and the job on one line each, cut with "…": of any
+                     // length they would push the card's buttons out of sight.
                      .child(gui::div()
                                 .id("card-name")
                                 .text_size(s(16))
                                 .font_weight(600)
+                                .truncate()
                                 .child(gui::AnyElement(std::move(name))));
     if (person && !person->job.empty())
-        names.add_child(gui::div().text_size(s(14)).child(gui::AnyElement(person->job)));
+        names.add_child(gui::div().text_size(s(14)).truncate().child(gui::AnyElement(person->job)));
+    // The status with its note, and the absence, on three lines at most each.
     names.add_child(gui::div()
                         .text_size(s(12))
                         .text_color(contrast_or(0x616061, 0xD8D8D8))
+                        .line_clamp(3)
                         .child(gui::AnyElement(sv.presence_label(id))));
     if (const std::string line = sv.ooo_text(id); !line.empty())
-        names.add_child(gui::div().text_size(s(12)).pt(s(2)).child(gui::AnyElement(line)));
+        names.add_child(gui::div().text_size(s(12)).pt(s(2)).line_clamp(3).child(gui::AnyElement(line)));
 
     auto root = gui::div().id("person-card").flex_col().child(
         gui::div().flex_row().items_center().gap(s(16)).child(std::move(photo)).child(

@@ -42,9 +42,10 @@ gui::AnyElement participant_chip(const Sevo& sv, const net::Who& who, const Weak
     Item chip = style::check_row("who-" + std::to_string(who.id));
     chip.text_colour = c(0x1D1C1D);
     chip.pointing();
-    chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
+    chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap().min_w(gui::px(0));
     chip.child(gui::AnyElement(presence_dot(sv, who.id)));
-    chip.child(gui::AnyElement(who.name));
+    // No wider than the line, a name of any length cut with "…".
+    chip.child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::AnyElement(who.name)));
     chip.on_click(on_main(weak, [who](Sevo& s2, gui::App&) {
         s2.open_person_card(who.name, who.id);
     }));
@@ -170,9 +171,12 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
                       .py(s(8))
                       .text_size(s(12))
                       .text_color(contrast_or(0x616061, 0xD8D8D8));
+    // The domain's and the space's names, each no wider than the line, cut with "…".
     second.add_child(gui::div()
                          .id("space-domain")
-                         .flex_none()
+                         .max_w(gui::relative(1))
+                         .min_w(gui::px(0))
+                         .truncate()
                          .px_(s(8))
                          .py(s(2))
                          .rounded(s(999))
@@ -181,7 +185,9 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
                          .child(gui::AnyElement(conv.domain_name)));
     second.add_child(gui::div()
                          .id("space-name")
-                         .flex_none()
+                         .max_w(gui::relative(1))
+                         .min_w(gui::px(0))
+                         .truncate()
                          .child(gui::AnyElement(space_label(sv, conv))));
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     for (const net::Who& who : conv.people)

@@ -130,10 +130,13 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
             .w(s(744 + 48)) // 744 inside the padding
             .p(s(24))
             .gap(s(20))
+            // Two lines at most, cut with "…": a call's title of any length would push
+            // the camera and the buttons out of the window.
             .child(gui::div()
                        .id("prejoin-title")
                        .text_size(s(20))
                        .font_weight(600)
+                       .line_clamp(2)
                        .child(gui::AnyElement(pre.title)))
             .child(gui::div().flex_row().gap(s(24)).child(std::move(left)).child(std::move(right)))
             .child(gui::div()

@@ -219,7 +219,7 @@ gui::AnyElement alarm_banner(Sevo& sv, const net::DrivePlace& drive, const net::
 gui::AnyElement name_cell(Icon icon, std::uint32_t colour, std::string name) {
     return gui::AnyElement(gui::div().flex_row().items_center().gap(s(8)).min_w(gui::px(0))
                                .child(gui::AnyElement(views::icon(icon, colour, 16)))
-                               .child(gui::AnyElement(gui::div().overflow_hidden().whitespace_nowrap()
+                               .child(gui::AnyElement(gui::div().flex_shrink().min_w(gui::px(0)).truncate()
                                                           .child(gui::text(std::move(name))))));
 }
 

@@ -46,7 +46,9 @@ std::optional<gui::AnyElement> render_share_dialog(Sevo& sv, const net::DrivePla
         return std::nullopt;
     const Sevo::ShareState& st = *sv.drive.share;
     auto body = gui::div().id("share-form").flex_col().gap(s(8));
-    body.child(gui::AnyElement(gui::div().text_size(s(14)).text_color(c(0x616061)).child(gui::text(st.name))));
+    // An item's name of any length on two lines at most, cut with "…": the dialog's
+    // choices and its button stay in it.
+    body.child(gui::AnyElement(gui::div().text_size(s(14)).text_color(c(0x616061)).line_clamp(2).child(gui::text(st.name))));
 
     static constexpr const char* modes[] = {"read", "edit", "upload"};
     auto mode_row = gui::div().flex_row().gap(s(6));

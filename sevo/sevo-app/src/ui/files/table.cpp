@@ -76,10 +76,11 @@ Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::
     Item link = style::clickable_b(std::move(id));
     link.pointing();
     link.content.flex_row().items_center().gap(s(8)).min_w(gui::px(0));
-    // The icon keeps its size; the name gives way.
+    // The icon keeps its size; the name gives way, cut with "…" rather than through a letter.
     link.child(gui::AnyElement(
         gui::div().flex_none().flex().child(gui::AnyElement(views::icon(icon, colour, 16)))));
-    link.child(gui::AnyElement(gui::div().overflow_hidden().whitespace_nowrap().child(gui::text(std::move(name)))));
+    link.child(gui::AnyElement(
+        gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::text(std::move(name)))));
     return link;
 }
 

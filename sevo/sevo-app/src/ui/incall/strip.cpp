@@ -146,10 +146,13 @@ Region ringing(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
                    .gap(s(12))
                    .child(gui::AnyElement(views::initials_avatar(ring.caller, 44).rounded(s(999))))
                    .child(gui::AnyElement(
+                       // The caller's name on one line, cut with "…": of any length, it
+                       // would push the buttons below it out of the window.
                        gui::div()
                            .flex_col()
+                           .flex_shrink()
                            .min_w(gui::px(0))
-                           .child(gui::AnyElement(gui::div().id("ring-caller").text_size(s(16)).font_weight(600).child(
+                           .child(gui::AnyElement(gui::div().id("ring-caller").text_size(s(16)).font_weight(600).truncate().child(
                                gui::AnyElement(ring.caller))))
                            .child(gui::AnyElement(gui::div()
                                                       .id("ring-kind")

@@ -105,7 +105,9 @@ gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEnti
     const std::string second = m.cancelled ? m.with + ", zrušeno"
                                : agenda_place_shown(m) ? m.with + ", " + m.place
                                                        : m.with;
-    auto title = gui::div().text_size(s(14));
+    // The row's height is fixed: its title and its second line are a line each, cut
+    // with "…".
+    auto title = gui::div().text_size(s(14)).truncate();
     if (m.cancelled)
         title.text_color(agenda_colour(0x616061, 0xD8D8D8));
     auto row = agenda_card(10)
@@ -126,9 +128,11 @@ gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEnti
                               .gap(s(1))
                               .overflow_hidden()
                               .child(title.child(gui::AnyElement(m.title)))
+                              .min_w(gui::px(0))
                               .child(gui::div()
                                          .text_size(s(12))
                                          .text_color(agenda_colour(0x616061, 0xD8D8D8))
+                                         .truncate()
                                          .child(gui::AnyElement(second))));
     if (m.is_call && !m.cancelled) {
         kit::Button join = style::primary_button_id(gui::ElementId("join", m.id), "Připojit se");
@@ -159,7 +163,9 @@ gui::AnyElement render_agenda(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         return gui::AnyElement(std::move(column));
     }
     if (agenda.state == "trouble")
-        column.child(gui::AnyElement(section_label("Kalendář neodpovídá: " + agenda.why)));
+        // The server's reason on three lines at most, cut with "…": of any length it
+        // would push the agenda out of the column.
+        column.child(gui::AnyElement(section_label("Kalendář neodpovídá: " + agenda.why).line_clamp(3)));
     if (agenda.meetings.empty()) {
         if (net::agenda_state(agenda.state) == net::AgendaState::Ok)
             column.child(gui::AnyElement(section_label("Nic naplánovaného")));

@@ -61,7 +61,8 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
     const auto weak = cx.weak_entity();
     const when::Zone zone = sv.local.zone();
     std::vector<gui::AnyElement> out;
-    out.push_back(gui::AnyElement(gui::div().text_size(s(20)).font_weight(600).child(gui::AnyElement(m.title))));
+    // As the meeting panel's title: three lines at most.
+    out.push_back(gui::AnyElement(gui::div().text_size(s(20)).font_weight(600).line_clamp(3).child(gui::AnyElement(m.title))));
     out.push_back(gui::AnyElement(booked_text(when::date_text(zone, m.start) + ", " + clock_text(zone, m.start) +
                                                   "\u2013" + clock_text(zone, m.end),
                                               14, 0x616061)));

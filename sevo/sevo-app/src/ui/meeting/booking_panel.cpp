@@ -66,9 +66,13 @@ gui::AnyElement render_booking(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
             .rounded(s(8))
             .border(1)
             .border_color(c(0xE6E6E4))
+            .gap(s(8))
+            .min_w(gui::px(0))
             .bg(c(kind.slug == slug ? 0xEDF2E1 : 0xFDFDFC))
-            .child(gui::div().text_size(s(14)).child(gui::AnyElement(kind.name)))
-            .child(gui::div().text_size(s(12)).text_color(c(0x616061)).child(
+            // A kind's name of any length is cut with "…": its length stays beside it.
+            .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().text_size(s(14)).child(
+                gui::AnyElement(kind.name)))
+            .child(gui::div().flex_none().text_size(s(12)).text_color(c(0x616061)).child(
                 gui::AnyElement(std::to_string(kind.minutes) + " min")));
         row.on_click(booking_click(weak, [chosen = kind.slug, day](Sevo& s2, gui::App&) {
             choose_booking_kind(s2, chosen, day);

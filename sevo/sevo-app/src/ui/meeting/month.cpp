@@ -74,9 +74,13 @@ gui::AnyElement month_chip(const Sevo& sv, const net::Meeting& m, float title_wi
                                   .top(s(2))
                                   .text_color(c(selected ? colour::card : colour::green))
                                   .child(time))
+                       // As wide as the title's room, or as the chip leaves where that
+                       // is less: a title cut at its room ran past the chip's edge.
                        .child(gui::div()
                                   .ml(start)
-                                  .w(std::max(s(title_width) - (start - s(32)), 0.0f))
+                                  .flex_1()
+                                  .min_w(gui::px(0))
+                                  .max_w(std::max(s(title_width) - (start - s(32)), 0.0f))
                                   .text_color(c(title_colour))
                                   .whitespace_nowrap()
                                   .text_ellipsis()

@@ -64,7 +64,8 @@ gui::Div icon_line(views::Icon icon, std::string text, std::uint32_t colour) {
         .gap(s(6))
         .text_size(s(12))
         .child(views::icon(icon, colour::grey, 13))
-        .child(gui::div().text_color(c(colour)).child(std::move(text)));
+        // A line: a channel's name of any length cut with "…".
+        .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().text_color(c(colour)).child(std::move(text)));
 }
 
 kit::Handler panel_click(const gui::WeakEntity<Sevo>& weak,
@@ -80,7 +81,9 @@ kit::Handler panel_click(const gui::WeakEntity<Sevo>& weak,
 gui::AnyElement occurrence_panel(const Sevo& sv, const net::Occurrence& o,
                                  const gui::WeakEntity<Sevo>& weak) {
     auto panel = panel_frame("sevo-meeting-panel");
-    panel.child(gui::div().text_size(s(20)).font_weight(600).child(o.title));
+    // Three lines at most, cut with "…": a title of any length would push the
+    // panel's time, people and buttons out of sight.
+    panel.child(gui::div().text_size(s(20)).font_weight(600).line_clamp(3).child(o.title));
     panel.child(gui::div()
                     .text_size(s(14))
                     .text_color(c(colour::grey))

@@ -46,10 +46,13 @@ gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::We
         .rounded(s(999))
         .px_(s(8))
         .py(s(2))
+        .max_w(gui::relative(1))
+        .min_w(gui::px(0))
         .bg(c(0xF4F4F3))
         .cursor_pointer()
         .child(avatar(sv, who, 18))
-        .child(gui::AnyElement(who.name))
+        // No wider than the row of chips: a name of any length is cut with "…".
+        .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::AnyElement(who.name)))
         .child(gui::AnyElement(views::icon(views::Icon::X, 0x616061, 11)))
         .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
@@ -61,10 +64,11 @@ gui::Div picked_chip(const Sevo& sv, const net::Who& who, std::size_t i, gui::We
 
 gui::Div offer_row(const Sevo& sv, const net::Person& p, gui::WeakEntity<Sevo> weak) {
     const net::Who who{p.id, p.name};
-    auto text = gui::div().flex_col().child(
-        gui::AnyElement(p.guest ? p.name + " (host)" : p.name));
+    // Each line cut with "…": a name or a detail of any length stays in the dialog.
+    auto text = gui::div().flex_col().flex_shrink().min_w(gui::px(0)).child(
+        gui::div().truncate().child(gui::AnyElement(p.guest ? p.name + " (host)" : p.name)));
     if (std::string details = join_parts(p); !details.empty())
-        text.child(gui::div().text_size(s(12)).text_color(c(0x616061)).child(
+        text.child(gui::div().text_size(s(12)).text_color(c(0x616061)).truncate().child(
             gui::AnyElement(std::move(details))));
     return gui::div()
         .id(gui::ElementId("team-offer-" + std::to_string(p.id)))

@@ -48,7 +48,7 @@ std::optional<gui::AnyElement> render_file_history(Sevo& sv) {
         }
     }
     auto body = gui::div().id("history-form").flex_col().gap(s(12));
-    body.child(gui::div().text_color(c(kMuted)).child(gui::text(o.name)));
+    body.child(gui::div().text_color(c(kMuted)).line_clamp(2).child(gui::text(o.name))); // as the share dialog's
     body.child(std::move(list));
     return gui::AnyElement(panel_body(sv, "Historie", 520, 600, gui::AnyElement(std::move(body))));
 }

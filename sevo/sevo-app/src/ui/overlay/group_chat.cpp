@@ -3,6 +3,7 @@
 // the conversation with all of them once two or more are picked.
 #include "sevo_app/ui/overlay/palette.hpp"
 
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -45,8 +46,10 @@ gui::AnyElement chip(const Sevo& sv, const std::pair<std::string, std::int64_t>&
             .bg(style::c(0xEDF2E1))
             .text_color(style::c(0x5F7434))
             .cursor_pointer()
+            .max_w(gui::relative(1))
+            .min_w(gui::px(0))
             .child(avatar(sv, net::Who{id, who.first}, 18))
-            .child(gui::text(who.first))
+            .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::text(who.first)))
             .child(views::icon(views::Icon::X, 0x5F7434, 11))
             .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
                 on_dialog(weak, app, [&](Sevo& s2) { home::unpick_for_group(s2, id); });
@@ -68,7 +71,7 @@ gui::AnyElement candidate(const Sevo& sv, const net::Who& who,
             .cursor_pointer()
             .hover([over](gui::StyleEdit& st) { st.bg(over); })
             .child(avatar_with_presence(sv, who, 22))
-            .child(gui::text(who.name))
+            .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::text(who.name)))
             .on_click([weak, who](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
                 on_dialog(weak, app,
                           [&](Sevo& s2) { home::pick_for_group(s2, who.name, who.id, w, app); });
@@ -77,7 +80,7 @@ gui::AnyElement candidate(const Sevo& sv, const net::Who& who,
 
 } // namespace
 
-std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::App& app,
+std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window& window, gui::App& app,
                                                  gui::WeakEntity<Sevo> weak) {
     const DomainSubject* about = sv.nav.overlay ? sv.nav.overlay->as<DomainSubject>() : nullptr;
     if (!about || sv.nav.overlay->kind != OverlayKind::NewGroupChat)
@@ -98,25 +101,19 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::Ap
     }
     body.child(gui::view(sv.field(FieldId::Group)));
 
-    auto list = gui::div()
-                    .id("group-candidates")
-                    .flex_col()
-                    .gap(style::s(1))
-                    .max_h(style::s(240))
-                    .overflow_y_scroll();
-    bool any = false;
     std::vector<std::int64_t> chosen;
     for (const auto& p : picked)
         chosen.push_back(p.second);
+    std::vector<const net::Who*> found;
     if (sv.loaded.me)
-        for (const auto& d : sv.loaded.me->domains) {
-            if (d.id != domain)
-                continue;
-            for (const net::Who* who : people_candidates(sv, d.people, chosen, query)) {
-                list.child(candidate(sv, *who, weak));
-                any = true;
-            }
-        }
+        for (const auto& d : sv.loaded.me->domains)
+            if (d.id == domain)
+                found = people_candidates(sv, d.people, chosen, query);
+    // A domain may have people by the thousand: only the rows near the view are built.
+    auto list = chat::scrolled_rows(window, "group-candidates", style::s(240), style::s(1),
+                                    found.size(),
+                                    [&](std::size_t i) { return candidate(sv, *found[i], weak); });
+    const bool any = !found.empty();
     if (any)
         body.child(gui::AnyElement(std::move(list)));
     else

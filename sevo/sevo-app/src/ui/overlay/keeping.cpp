@@ -114,7 +114,7 @@ std::optional<gui::AnyElement> render_hold(Sevo& sv, gui::WeakEntity<Sevo> weak)
             files::place_hold(x, drive, item, cx.app);
         }));
     auto body = gui::div().id("hold-form").flex_col().gap(s(8));
-    body.child(muted_text(o.name));
+    body.child(gui::div().text_color(c(kKeepMuted)).line_clamp(2).child(gui::text(o.name))); // as the share dialog's
     body.child(labelled("Důvod", gui::view(sv.field(FieldId::HoldReason))));
     body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
     return gui::AnyElement(panel_body(sv, "Blokovat", 440, 300, gui::AnyElement(std::move(body))));

@@ -21,6 +21,11 @@ namespace {
 
 constexpr std::uint32_t kPickerMuted = 0x616061;
 
+// A folder's name on one line of the row, cut with "…".
+gui::AnyElement folder_name(const std::string& name) {
+    return gui::AnyElement(gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::text(name)));
+}
+
 gui::AnyElement folder_row(gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive,
                            std::size_t index, const net::Crumb& folder, bool itself) {
     const gui::ElementId id("place-folder", std::int64_t(index));
@@ -29,13 +34,13 @@ gui::AnyElement folder_row(gui::WeakEntity<Sevo> weak, const net::DrivePlace& dr
         return gui::AnyElement(gui::div().id(id).flex_row().items_center().gap(s(8)).pl(s(8)).pr(s(8))
                                    .min_h(s(32)).opacity(0.5).text_color(c(kPickerMuted))
                                    .child(gui::AnyElement(views::icon(views::Icon::Folder, kPickerMuted, 15)))
-                                   .child(gui::text(folder.name)));
+                                   .child(folder_name(folder.name)));
     Item row = style::clickable_b(id);
     row.hover_bg(c(0xF4F4F3));
     row.shell.overrides().pad_left = row.shell.overrides().pad_right = s(8);
-    row.content.flex_row().items_center().gap(s(8)).min_h(s(32));
+    row.content.flex_row().items_center().gap(s(8)).min_h(s(32)).min_w(gui::px(0));
     row.child(gui::AnyElement(views::icon(views::Icon::Folder, 0x5F7434, 15)));
-    row.child(gui::AnyElement(gui::text(folder.name)));
+    row.child(folder_name(folder.name));
     row.on_click(on_sevo(weak, [drive, target = folder.id](Sevo& sv, gui::Window&, auto&) {
         files::list_places(sv, drive, target);
     }));
@@ -70,7 +75,7 @@ std::optional<gui::AnyElement> render_move_copy(Sevo& sv, gui::WeakEntity<Sevo> 
         files::move_here(x, drive);
     }));
     body.child(gui::div().flex_row().items_center().gap(s(8))
-                   .child(gui::div().flex_1().min_w(gui::px(0)).overflow_hidden().whitespace_nowrap()
+                   .child(gui::div().flex_1().min_w(gui::px(0)).truncate()
                               .text_color(c(kPickerMuted)).child(gui::text(o.name)))
                    .child(gui::AnyElement(std::move(go))));
     return gui::AnyElement(panel_body(sv, copy ? "Kopírovat" : "Přesunout", 480, 560,

@@ -70,9 +70,12 @@ std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEn
         auto chips = gui::div().flex_row().flex_wrap().gap(s(6));
         for (std::size_t i = 0; i < domain->teams.size(); ++i) {
             const std::int64_t team = domain->teams[i].id;
+            // A team's name of any length: the chip is no wider than the dialog, its
+            // name cut with "…".
             chips.child(gui::AnyElement(
                 style::segment(gui::ElementId("make-team", std::int64_t(i)), domain->teams[i].name,
                                team == *vs.new_channel_for, app)
+                    .refine([](gui::StyleEdit& e) { e.max_w(gui::relative(1)).min_w(gui::px(0)).truncate(); })
                     .on_click(on_sevo(weak, [team](Sevo& s2, gui::Window& w, auto& cx) {
                         s2.view_state.new_channel_for = team;
                         focus_title(s2, w, cx.app);

@@ -83,8 +83,12 @@ gui::AnyElement entry_row(const PaletteEntry& e, std::size_t index, bool selecte
                    .child(views::icon(views::Icon(e.icon), 0x616061, 14))
                    .child(gui::AnyElement(
                        gui::div().min_w(gui::px(0)).truncate().child(gui::text(e.title))))
+                   // The subtitle takes what the title leaves, cut with "…": a domain's
+                   // name of any length would else run out of the row.
                    .child(gui::AnyElement(gui::div()
-                                               .flex_none()
+                                               .flex_1()
+                                               .flex_basis(gui::px(0))
+                                               .min_w(gui::px(0))
                                                .text_size(s(12))
                                                .text_color(c(0x616061))
                                                .truncate()

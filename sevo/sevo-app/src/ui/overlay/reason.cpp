@@ -47,10 +47,13 @@ std::optional<gui::AnyElement> render_reason(Sevo& sv, gui::Window&, gui::WeakEn
                     .id("reason-form")
                     .flex_col()
                     .gap(s(10))
+                    // Four lines at most, cut with "…": the server's words of any length
+                    // would push the field and the button out of the dialog.
                     .child(gui::div()
                                .id("reason-why")
                                .text_size(s(14))
                                .text_color(c(0x616061))
+                               .line_clamp(4)
                                .child(gui::AnyElement(capitalise(refusal))))
                     .child(labelled("Důvod", gui::view(sv.field(FieldId::ConsentReason))))
                     .child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));

@@ -37,6 +37,11 @@ namespace {
 gui::AnyElement pop_out_content(Sevo& sv, std::int64_t space, const gui::ScrollHandle& scroll,
                                 gui::Window& window, gui::Context<Sevo>& cx) {
     const net::Space* found = sv.find_space(space);
+    // The window's title follows the space's name as its header does: a space
+    // renamed after the window opened would else keep the old name in the
+    // window list (a title unchanged is not set again).
+    const std::string title = sv.space_title(space, {});
+    window.set_title(title);
     // No space record reads as a small chat with nobody (person 0).
     std::optional<std::int64_t> partner = std::int64_t(0);
     if (found)
@@ -61,7 +66,7 @@ gui::AnyElement pop_out_content(Sevo& sv, std::int64_t space, const gui::ScrollH
                                  .truncate()
                                  .flex_shrink()
                                  .min_w(gui::px(0))
-                                 .child(sv.space_title(space, {})));
+                                 .child(title));
     if (partner)
         header.child(presence_dot(sv, *partner))
             .child(gui::div()
@@ -149,6 +154,7 @@ gui::AnyElement PopChat::render(gui::Window& window, gui::Context<PopChat>& cx) 
             .text_color(c(0x1D1C1D))
             .font_family(".SystemUIFont")
             .text_size(s(14))
+            .break_long_words() // as the main window's
             .child(content ? std::move(*content) : gui::AnyElement(gui::div().flex_1()))
             .child(std::move(area))), window, cx.app);
 }

@@ -31,6 +31,7 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
                     .text_color(c(0x1D1C1D))
                     .font_family(".SystemUIFont")
                     .text_size(s(14))
+                    .break_long_words() // as the main window's
                     .key_context("Sevo")
                     .track_focus(focus);
     // The window's keys (the call's among them) act here as in the main

@@ -47,16 +47,17 @@ gui::AnyElement archived_row(const Sevo& sv, const net::Team& t, gui::WeakEntity
     return gui::AnyElement(team_row()
                                .id(gui::ElementId("browse-team", t.id))
                                .child(team::team_avatar(sv, t, 22))
-                               .child(grey(14, t.name).flex_1())
+                               .child(grey(14, t.name).flex_1().min_w(gui::px(0)).truncate())
                                .child(gui::AnyElement(std::move(manage)))
                                .child(gui::AnyElement(std::move(restore))));
 }
 
 gui::AnyElement listing_row(const net::TeamListing& t, std::int64_t domain,
                             gui::WeakEntity<Sevo> weak) {
+    // Each line cut with "…": a name or a topic of any length stays in the dialog.
     auto name =
-        gui::div().flex_row().items_center().gap(s(6)).text_size(s(14)).font_weight(500).child(
-            gui::AnyElement(t.name));
+        gui::div().flex_row().items_center().gap(s(6)).min_w(gui::px(0)).text_size(s(14)).font_weight(500).child(
+            gui::div().flex_shrink().min_w(gui::px(0)).truncate().child(gui::AnyElement(t.name)));
     if (t.is_private)
         name.child(views::icon(Icon::Lock, 0x616061, 12));
     auto row = team_row()
@@ -99,8 +100,8 @@ gui::AnyElement channel_row(const net::Channel& ch, std::int64_t domain,
             .min_w(gui::px(0))
             .overflow_hidden()
             .gap(s(1))
-            .child(gui::div().text_size(s(14)).font_weight(500).child(gui::AnyElement(ch.name)))
-            .child(grey(12, ch.topic.empty() ? count : count + ", " + ch.topic))));
+            .child(gui::div().text_size(s(14)).font_weight(500).truncate().child(gui::AnyElement(ch.name)))
+            .child(grey(12, ch.topic.empty() ? count : count + ", " + ch.topic).truncate())));
     if (!ch.inside)
         row.child(gui::AnyElement(gui::div()
                                       .flex_none()
@@ -134,6 +135,7 @@ std::string people_count(std::int64_t count) {
 
 gui::Div browse_caption(std::string text) {
     return gui::div()
+        .truncate() // a domain's name of any length heads the channels on one line
         .mt(style::s(8))
         .px_(style::s(10))
         .pb(style::s(2))

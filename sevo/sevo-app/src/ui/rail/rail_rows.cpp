@@ -270,10 +270,13 @@ gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, const InboxCou
     const float label_width = label ? 6.5f * float(core_base::text::utf8_count(*label)) + 6.0f : 0.0f;
     const float badge_width = mentions > 0 ? 6.0f * float(digit_count(mentions)) + 16.0f : 0.0f;
 
-    auto column = gui::div().w(style::s(153)).flex_none().flex_col();
+    // 153 wide, or what the row has left beside the picture when that is less (a narrower
+    // list, a larger UI scale): a name or a preview cut to 153 ran past the row's edge.
+    auto column = gui::div().w(style::s(153)).flex_shrink().min_w(gui::px(0)).flex_col();
     auto first = gui::div().relative_position().w_full().child(
         gui::div()
-            .w(style::s(std::max(153.0f - label_width, 0.0f)))
+            .w(gui::relative(1))
+            .max_w(style::s(std::max(153.0f - label_width, 0.0f)))
             .text_size(style::s(14))
             .text_color(style::c(0x1D1C1D))
             .font_weight(unread ? 600 : 400)
@@ -301,7 +304,8 @@ gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, const InboxCou
     if (space.last) {
         auto second = gui::div().relative_position().w_full().child(
             gui::div()
-                .w(style::s(std::max(153.0f - badge_width, 0.0f)))
+                .w(gui::relative(1))
+                .max_w(style::s(std::max(153.0f - badge_width, 0.0f)))
                 .text_size(style::s(12))
                 .text_color(style::c(unread ? 0x1D1C1D : 0x616061))
                 .font_weight(unread ? 600 : 400)

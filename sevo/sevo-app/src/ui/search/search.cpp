@@ -65,13 +65,16 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-gui::AnyElement muted(std::string text, float size = 13) {
-    return gui::AnyElement(
-        gui::div().text_size(s(size)).text_color(c(kMuted)).child(gui::text(std::move(text))));
+// The rows' names, places, times and details are each one line, cut with "…" where the
+// row has no room: a peer's name or a place of any length would push the rest out of it.
+gui::Div muted(std::string text, float size = 13) {
+    return gui::div().flex_shrink().min_w(gui::px(0)).truncate().text_size(s(size)).text_color(
+        c(kMuted)).child(gui::text(std::move(text)));
 }
 
-gui::AnyElement strong(std::string text) {
-    return gui::AnyElement(gui::div().font_weight(600).child(gui::text(std::move(text))));
+gui::Div strong(std::string text) {
+    return gui::div().flex_shrink().min_w(gui::px(0)).truncate().font_weight(600).child(
+        gui::text(std::move(text)));
 }
 
 Item result_row(gui::ElementId id) {
@@ -222,9 +225,12 @@ gui::AnyElement message_row(Sevo& sv, const net::Hit& h, std::size_t i, const We
                             when::Zone zone) {
     auto head = gui::div().flex_row().items_center().gap(s(8))
                     .child(strong(h.author.name))
-                    .child(muted(hit_place(named_hit(sv, h))))
-                    .child(muted(when::ago(zone, h.at)));
-    auto body = gui::div().flex_col().child(gui::text(sevo_core::markup::plain(h.excerpt)));
+                    .child(muted(hit_place(named_hit(sv, h))).flex_1().flex_basis(gui::px(0)))
+                    .child(muted(when::ago(zone, h.at)).flex_none());
+    // The excerpt on three lines at most, cut with "…": a hit of any length stays a row
+    // of the list, its avatar beside it in view.
+    auto body = gui::div().flex_col().child(
+        gui::div().line_clamp(3).child(gui::text(sevo_core::markup::plain(h.excerpt))));
     if (h.files)
         body.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(4))
                                        .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, 12)))
@@ -251,7 +257,7 @@ gui::AnyElement person_row(Sevo& sv, const net::Person& p, std::size_t i, const 
     Item row = result_row(gui::ElementId("hit-person", std::int64_t(i)));
     row.child(avatar_with_presence(sv, net::Who{p.id, p.name}, s(36)));
     row.child(gui::AnyElement(std::move(texts)));
-    row.child(muted(sv.presence_label(p.id)));
+    row.child(muted(sv.presence_label(p.id)).flex_none().max_w(s(200)));
     row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {
         x.open_person_card(name, id);
     }));
@@ -273,10 +279,12 @@ gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& we
     }
     Item row = result_row(gui::ElementId("hit-doc", std::int64_t(i)));
     row.child(gui::AnyElement(views::icon(Icon::File, kMuted, 18)));
-    row.child(column(gui::AnyElement(gui::text(d.name)), muted(below)));
+    row.child(column(strong(d.name).font_weight(400), muted(below)));
     const net::DrivePlace library = d.space ? net::DrivePlace::space(*d.space) : net::DrivePlace::own();
     Item place = style::clickable_b(gui::ElementId("hit-doc-place", std::int64_t(i)));
     place.hover_bg(c(0xF4F4F3));
+    place.shell.refine([](gui::StyleEdit& e) { e.max_w(s(240)); });
+    place.content.min_w(gui::px(0));
     place.child(muted(d.place));
     place.on_click([weak, library, folder = d.folder](gui::Window& w, gui::App& app) {
         // The row under it does not open the document as well.
@@ -298,10 +306,10 @@ gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& wea
     const bool picture = file_is_picture(f);
     Item row = result_row(gui::ElementId("hit-file", std::int64_t(i)));
     row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, 18)));
-    row.child(column(gui::AnyElement(gui::text(f.name)),
+    row.child(column(strong(f.name).font_weight(400),
                      muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
     // The search page writes a size's tenth after a point ("1.0 MB").
-    row.child(muted(core_base::text::size_text(f.bytes)));
+    row.child(muted(core_base::text::size_text(f.bytes)).flex_none());
     row.on_click(details::on_main(weak, [file = f.file, name = f.name, picture](Sevo& x, gui::App&) {
         open_found_file(x, file, name, picture);
     }));

@@ -3,6 +3,7 @@
 #include "sections.hpp"
 #include "../state/people.hpp"
 
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/faces.hpp"
@@ -217,11 +218,10 @@ gui::AnyElement appearance_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo>
 
 // ---- 2: privacy ----
 
-gui::AnyElement privacy_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak) {
+gui::AnyElement privacy_section(Sevo& sv, gui::Window& window, gui::WeakEntity<Sevo> weak) {
     const auto* me = sv.loaded.me ? &*sv.loaded.me : nullptr;
     const auto candidates = priority_candidates(me);
-    auto rows = gui::div().flex_col();
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    auto row_of = [&](std::size_t i) {
         const net::Who& who = candidates[i];
         const auto& priority = me->settings.priority;
         const bool ticked = std::any_of(priority.begin(), priority.end(),
@@ -232,14 +232,17 @@ gui::AnyElement privacy_section(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> we
         row.shell.overrides().radius = s(6);
         row.content.flex_row().items_center().gap(s(8)).px_(s(8)).py(s(4)).w_full();
         row.child(avatar_with_presence(sv, who, 20));
-        row.child(gui::AnyElement(text14(who.name).flex_1()));
+        row.child(gui::AnyElement(text14(who.name).flex_1().min_w(gui::px(0)).truncate()));
         if (ticked)
             row.child(gui::AnyElement(views::icon(views::Icon::Check, 0x5F7434, 14)));
         row.on_click(on_sevo(weak, [who, ticked](Sevo& s2, gui::Window&, auto&) {
             toggle_priority(s2, who, ticked);
         }));
-        rows.child(gui::AnyElement(std::move(row)));
-    }
+        return gui::AnyElement(std::move(row));
+    };
+    // The domains may hold people by the thousand: the column scrolls in a box of its own,
+    // 320 high at most.
+    auto rows = chat::scrolled_rows(window, "priority-list", s(320), 0, candidates.size(), row_of);
     return gui::AnyElement(
         group("Prioritní přístup při stavu Nerušit", gui::AnyElement(std::move(rows))));
 }

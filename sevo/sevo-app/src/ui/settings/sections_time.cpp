@@ -52,9 +52,11 @@ gui::AnyElement devices_section(Sevo& sv, gui::Window& w, gui::WeakEntity<Sevo> 
         gui::div()
             .flex_col()
             .child(section_heading("Zvuk"))
+            // The button goes under the menu where the dialog has no room beside it.
             .child(group("Reproduktor",
                          gui::AnyElement(gui::div()
                                              .flex_row()
+                                             .flex_wrap()
                                              .items_center()
                                              .gap(s(8))
                                              .child(device_menu(sv, "dev", 0, w, 320))

@@ -39,11 +39,13 @@ using overlay::on_sevo;
 
 gui::Div header(Sevo& sv, const net::Team& team, bool owner, std::uint64_t count,
                 gui::WeakEntity<Sevo> weak) {
-    auto text = gui::div().flex_col().flex_1().gap(s(4));
-    text.child(gui::div().w_full().text_size(s(20)).font_weight(600).child(
+    // The name on one line and the description on three at most, each cut with "…": of
+    // any length, wrapped whole they would push the tabs and the body out of the window.
+    auto text = gui::div().flex_col().flex_1().min_w(gui::px(0)).gap(s(4));
+    text.child(gui::div().w_full().text_size(s(20)).font_weight(600).truncate().child(
         gui::AnyElement(team.name)));
     if (!team.description.empty())
-        text.child(gui::div().w_full().text_size(s(14)).text_color(c(0x616061)).child(
+        text.child(gui::div().w_full().text_size(s(14)).text_color(c(0x616061)).line_clamp(3).child(
             gui::AnyElement(team.description)));
     std::string summary;
     auto part = [&](const std::string& p) {

@@ -35,14 +35,16 @@ void close_soon(gui::Window& window) {
 }
 
 gui::AnyElement toast_text(const Toast& t) {
+    // The first line: a name of any length is cut with "…", the urgent mark beside it kept.
     auto title = gui::div()
                      .flex_row()
                      .items_center()
                      .gap(s(6))
-                     .child(gui::div().text_size(s(14)).font_weight(600).child(t.name));
+                     .min_w(gui::px(0))
+                     .child(gui::div().flex_shrink().min_w(gui::px(0)).truncate().text_size(s(14)).font_weight(600).child(t.name));
     if (t.urgent)
         if (auto label = priority_label("urgent"))
-            title.child(gui::AnyElement(std::move(*label)));
+            title.child(gui::div().flex_none().child(gui::AnyElement(std::move(*label))));
     auto column = gui::div()
                       .flex_col()
                       .flex_1()
@@ -103,6 +105,7 @@ gui::AnyElement Toast::render(gui::Window&, gui::Context<Toast>& cx) {
                     .border_color(c(urgent ? 0xA44B35 : 0xE6E6E4))
                     .text_color(c(0x1D1C1D))
                     .font_family(".SystemUIFont")
+                    .break_long_words() // as the main window's
                     .on_action<sevo_app::toast::ToastSend>([self](const sevo_app::toast::ToastSend&, gui::Window&, gui::App& app) {
                         (void)self.update(app, [&](Toast& t, gui::Context<Toast>& tcx) { t.send(tcx); });
                     })

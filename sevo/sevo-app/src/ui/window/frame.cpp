@@ -265,7 +265,11 @@ gui::AnyElement render_main_window(Sevo& s, gui::Window& window, gui::Context<Se
                     .bg(style::c(0xFFFFFF))
                     .text_color(style::c(0x1D1C1D))
                     .font_family(".SystemUIFont")
-                    .text_size(style::s(14));
+                    .text_size(style::s(14))
+                    // A peer's word may be of any length (a name, a link, a megabyte without
+                    // a space): one longer than its line breaks there rather than leave its
+                    // box. The dialogs and menus drawn above take the style from here.
+                    .break_long_words();
     const bool banner = s.loaded.error_text || s.calling.call_error ||
                         s.loaded.user_load_failure || !s.loaded.connected;
     const std::shared_ptr<MovedUnderPointer> moved = window.element_state<BannerShift>().state;

@@ -20,6 +20,7 @@ struct MemberRules {
 };
 MemberRules member_rules(const Sevo& s, std::int64_t space);
 // The people of the channel's domain, members first, and the leave button.
-gui::AnyElement render_members_popover(std::int64_t space, const Sevo& s, gui::Context<Sevo>& cx);
+gui::AnyElement render_members_popover(std::int64_t space, const Sevo& s, gui::Window& window,
+                                       gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::channel

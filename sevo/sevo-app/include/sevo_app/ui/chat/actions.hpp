@@ -32,6 +32,12 @@ gui::AnyElement render_message_actions(const Sevo& s, std::int64_t id, const net
 
 // One chip per reaction: the emoji or the team's picture for it, the count,
 // and who reacted as the tooltip. A click sends the same reaction again.
+// Of more than kMostReactions only those of shown_reactions have a chip,
+// and a last one says "+{}" with the number of the others.
+inline constexpr std::size_t kMostReactions = 24;
+// The places of the reactions shown: the first, and every one of the user's
+// own (so that the user can take it back), kMostReactions in all at most.
+std::vector<std::size_t> shown_reactions(std::span<const net::Reaction> reactions);
 gui::AnyElement render_reactions(const Sevo& s, std::int64_t id,
                                   std::span<const net::Reaction> reactions,
                                   const EmojiMap& emoji, gui::Context<Sevo>& cx);

@@ -15,7 +15,17 @@
 #include <unordered_map>
 #include <vector>
 
+namespace sevo_app::net {
+struct Msg;
+} // namespace sevo_app::net
+
 namespace sevo_app::ui::chat {
+
+// From this many messages on, a conversation's log builds those near the view only: a few
+// of the server's pages are built whole.
+inline constexpr std::size_t kLogWindowedFrom = 120;
+// The items' keys of a log of messages: their ids.
+std::vector<std::int64_t> message_keys(const std::vector<net::Msg>& messages);
 
 // What a list learned from its last frame. Item keys are never 0; 0 marks
 // the children that are no item (buttons, spacers).
@@ -44,6 +54,30 @@ struct BuiltSpan {
 BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
                      const gui::ScrollHandle& scroll, gui::Window& window, float lead, float gap,
                      std::optional<std::size_t> reveal, bool stick);
+
+// A spacer of `height` into `list`, standing for the items left out (none when 0).
+void add_spacer(gui::Div& list, ListMemo& memo, float height);
+
+// The items of a long list of `keys` to build this frame, in a list whose first `before`
+// children are no items: all of them below `windowed_from`, else those near the view, as
+// built_span gives them. An item the handle was asked to bring into view (by its place
+// among the children of the list built whole) is the one the span stands on; `reveal`
+// names it, and the list asks the handle again for that item's place among the children
+// it builds.
+struct WindowedItems {
+    BuiltSpan span;
+    std::optional<std::size_t> reveal;
+};
+WindowedItems windowed_items(ListMemo& memo, const std::vector<std::int64_t>& keys,
+                             const gui::ScrollHandle& scroll, gui::Window& window, float lead,
+                             float gap, std::size_t before, bool stick,
+                             std::size_t windowed_from);
+
+// A column of `count` rows (`row(i)` builds row i), `gap` apart, at most `most_height` high
+// and scrolling beyond, kept scrolled by its place in the window: only the rows near its
+// view are built (a list of people by the thousand).
+gui::Div scrolled_rows(gui::Window& window, gui::ElementId id, float most_height, float gap,
+                       std::size_t count, const std::function<gui::AnyElement(std::size_t)>& row);
 
 // The rows of a plain list of `count` items into `list`, the scrolling box
 // tracked by `scroll`: all of them below `windowed_from`, else those near
