@@ -42,7 +42,7 @@ NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in
     ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"), ("table", "table:1.0"))) + \
     ' xmlns:xlink="http://www.w3.org/1999/xlink"'
 
-def odt(name, body, styles="", auto="", master="", layout="", standard=""):
+def odt(name, body, styles="", auto="", master="", layout="", standard="", defaults=""):
     z = zipfile.ZipFile(out + name, "w")
     z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
     z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
@@ -53,7 +53,7 @@ def odt(name, body, styles="", auto="", master="", layout="", standard=""):
                '<manifest:file-entry manifest:full-path="Pictures/p.png" manifest:media-type="image/png"/>'
                '</manifest:manifest>')
     z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
-               '<office:styles><style:default-style style:family="paragraph"><style:text-properties '
+               '<office:styles><style:default-style style:family="paragraph">%s<style:text-properties '
                'fo:font-family="\'Liberation Serif\'" fo:font-size="12pt" fo:language="en" fo:country="US"/>'
                '</style:default-style><style:style style:name="Standard" style:family="paragraph">%s</style:style>%s'
                '</office:styles>'
@@ -61,7 +61,7 @@ def odt(name, body, styles="", auto="", master="", layout="", standard=""):
                'fo:page-width="300pt" fo:page-height="300pt" fo:margin-top="36pt" fo:margin-bottom="36pt" '
                'fo:margin-left="36pt" fo:margin-right="36pt"%s/></style:page-layout></office:automatic-styles>'
                '<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm">%s'
-               '</style:master-page></office:master-styles></office:document-styles>' % (NS, standard, styles, layout, master))
+               '</style:master-page></office:master-styles></office:document-styles>' % (NS, defaults, standard, styles, layout, master))
     z.writestr("content.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.2">'
                '<office:automatic-styles>%s</office:automatic-styles><office:body><office:text>%s</office:text>'
                '</office:body></office:document-content>' % (NS, auto, body))
@@ -253,6 +253,28 @@ odt("title-size.odt", '<text:p text:style-name="P1">A title set in large letters
     'fo:font-size="28pt" fo:font-weight="bold"/></style:style>',
     auto='<style:style style:name="P1" style:family="paragraph" style:parent-style-name="Title">'
     '<style:text-properties fo:font-size="40pt"/></style:style>')
+# A heading in the title's style is as large as the title.
+odt("title-heading.odt", '<text:h text:style-name="Title" text:outline-level="1">A title heading over the page</text:h>' +
+    LONG)
+# Tabs in a fixed-pitch face, each line holding on one line or wrapping by
+# them alone: the default stops stand as far apart as the default paragraph
+# style says, and the space the file writes after a tab or a line break is
+# its own.
+def mono(right):
+    return ('<style:style style:name="M" style:family="paragraph"><style:paragraph-properties fo:margin-right="%s"/>'
+            '<style:text-properties fo:font-family="\'Liberation Mono\'" style:font-pitch="fixed" fo:font-size="10pt"/>'
+            '</style:style>' % right)
+def stops(distance):
+    return '<style:paragraph-properties style:tab-stop-distance="%s"/>' % distance
+odt("tab-distance.odt", "".join('<text:p text:style-name="M">Tab%03d<text:tab/>abcdef<text:tab/>abcdef<text:tab/>xy'
+    '</text:p>' % i for i in range(24)) + LONG, styles=mono("2pt"), defaults=stops("0.4925in"))
+odt("tab-space.odt", "".join('<text:p text:style-name="M">S%03d<text:tab/> xy<text:tab/> xy<text:tab/> xy<text:tab/> '
+    'xy<text:tab/> xy<text:tab/> z</text:p><text:p text:style-name="M">L%03d<text:line-break/> abcdefghijklmnopqrstuvwxyz '
+    '0123456789</text:p>' % (i, i) for i in range(12)) + LONG, styles=mono("3pt"), defaults=stops("36pt"))
+open(out + "tab-distance-rtf.rtf", "w").write(r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Mono;}}"
+    r"\deftab709\paperw6000\paperh6000\margl720\margr720\margt720\margb720" + "".join(
+    r"\pard\plain\ri40\f1\fs20 Tab%03d\tab abcdef\tab abcdef\tab xy\par" % i for i in range(24)) + "".join(
+    r"\pard\plain P%d %s%s\par" % (i, W, W) for i in range(12)) + "}")
 odt("preformatted-size.odt", "<text:p>Examples:</text:p>" + "".join(
     '<text:p text:style-name="P2">example %d: value = compute(alpha, beta);</text:p>' % i for i in range(40)),
     styles='<style:style style:name="Preformatted_20_Text" style:display-name="Preformatted Text" '
@@ -507,6 +529,10 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"picture-unwrapped.odt", "a picture whose style says nothing of wrapping has text beside it", false, false},
         {"title-size.odt", "an automatic style's own size wins over the title style's", false, false},
         {"preformatted-size.odt", "an automatic style's own size wins over the preformatted style's", false, false},
+        {"title-heading.odt", "a heading in the title's style has the title's size", false, false},
+        {"tab-distance.odt", "tabs go to the default stops the default paragraph style spaces", false, false},
+        {"tab-space.odt", "the space after a tab or a line break stands", false, false},
+        {"tab-distance-rtf.rtf", "RTF tabs go to the default stops \\deftab spaces", false, false},
         {"tex-faces.odt", "faces of folders the font configuration adds are the faces", true, false},
         {"break-named.odt", "a named style's page break stands, not over a nearer none nor in a cell", false, false},
         {"nested-table.doc", "a table one of whose cells holds a table keeps its rows and cells", false, false},

@@ -243,7 +243,11 @@ TEST(OdtBody, TextAndWhiteSpace) {
         {"<text:p>  a   b  </text:p>", "a b"},
         {"<text:p>a<text:s text:c=\"3\"/>b</text:p>", "a   b"},
         {"<text:p>a<text:s text:c=\"0\"/>b<text:s text:c=\"x\"/>c<text:s/>d</text:p>", "a b c d"},
-        {"<text:p>a <text:s text:c=\"2\"/> b</text:p>", "a   b"},
+        // The space after a space, tab or line break written as an element
+        // is the file's own, as the one after the text's own is not.
+        {"<text:p>a <text:s text:c=\"2\"/> b</text:p>", "a    b"},
+        {"<text:p>a<text:tab/> b<text:line-break/>  c</text:p>", "a\t b\n c"},
+        {"<text:p>a <text:span> b</text:span></text:p>", "a b"},
         {"<text:tab/><text:line-break/><text:p>x</text:p>", "x"},
         {"<text:p>a<text:tab/>b<text:line-break/>c</text:p>", "a\tb\nc"},
         {"<text:p>a&amp;b &#x263A;</text:p>", "a&b \xE2\x98\xBA"},
@@ -678,7 +682,8 @@ TEST(OdtImport, NotesBecomeNotePartsAndHeadersKeepTheirMasterPages) {
 
 TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
     const std::string styles = styles_xml(
-        "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:margin-bottom=\"4pt\"/>"
+        "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:margin-bottom=\"4pt\" "
+        "style:tab-stop-distance=\"1.25cm\"/>"
         "<style:text-properties style:font-name=\"Liberation Serif\" fo:font-size=\"11pt\"/></style:default-style>"
         "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:paragraph-properties "
         "fo:margin-top=\"0in\" fo:margin-bottom=\"0.111in\" fo:line-height=\"108%\"/></style:style>"
@@ -706,6 +711,8 @@ TEST(OdtImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
                           "<style:text-properties fo:font-size=\"200%\"/></style:style>"),
         styles));
     const auto &sheet = *d.styles;
+    // Its tab stop distance spaces the document's default stops.
+    EXPECT_NEAR(d.settings->default_tab, 35.43, 0.01);
     // The default paragraph style with "Standard" over it is what every paragraph starts from.
     EXPECT_EQ(sheet.default_chr.size, 11.0f);
     EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));

@@ -182,12 +182,14 @@ TEST(RtfImport, TheFilesStylesAndDefaultsReplaceTheBuiltInOnes) {
         "{\\stylesheet{\\s0\\sl259\\slmult1\\sa160\\f3\\fs22 Normal;}"
         "{\\s1\\sbasedon0\\sb480\\sa120\\keepn\\cf1\\fs48\\b heading 1;}"
         "{\\s2\\sbasedon1\\sb120\\fs28\\i heading 2;}{\\s24\\sbasedon0\\qc\\fs64 Title;}}"
-        "\\pard\\plain\\s1\\sb480\\sa120\\keepn\\cf1\\fs48\\b H\\par"
+        "\\deftab709\\pard\\plain\\s1\\sb480\\sa120\\keepn\\cf1\\fs48\\b H\\par"
         "\\pard\\plain\\s0\\sa160\\f3\\fs22\\par"
         "\\pard\\plain\\s0\\f3\\fs22 b\\par}");
     ASSERT_TRUE(r.ok());
     const sd::Document &d = r.value();
     const auto &sheet = *d.styles;
+    // \deftab spaces the document's default tab stops.
+    EXPECT_EQ(d.settings->default_tab, 35.45f);
     EXPECT_EQ(sheet.default_chr.size, 11.0f);
     EXPECT_EQ(sheet.default_chr.font, std::optional<std::string>("Liberation Serif"));
     // A paragraph takes the spacing written after its \pard, none from

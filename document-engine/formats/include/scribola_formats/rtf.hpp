@@ -50,6 +50,8 @@ struct RtfParse {
     // way to each other, the larger standing (\htmautsp); without it they
     // add up.
     bool html_spacing = false;
+    // The distance of the default tab stops (\deftab, twips), in points.
+    std::optional<float> default_tab;
 };
 
 inline constexpr std::string_view NOT_RTF = "not an RTF document (it doesn't start with {\\rtf)";

@@ -758,11 +758,14 @@ void Conv::text(std::string_view t) {
         lead = true;
     }
     if (lead) {
+        // Only a space of the text itself takes in the white space after
+        // it: the spaces, tabs and line breaks the file writes as elements
+        // are characters of their own, and the space after one of them is
+        // the file's (a tab followed by a space keeps the space).
         bool drop = para_->inlines.empty();
         if (!drop)
             if (auto *last = std::get_if<model::Text>(&para_->inlines.back()))
-                drop = last->text.empty() || last->text.back() == ' ' ||
-                       last->text.back() == '\n' || last->text.back() == '\t';
+                drop = last->text.empty() || (trailing_space_ && last->text.back() == ' ');
         if (!drop)
             out += ' ';
     }
@@ -839,6 +842,15 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 kind_level = static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 6));
                 break;
             }
+        }
+        // A heading element in a style of another kind (a title of the
+        // outline's first level) is a heading in that style's own look: the
+        // whole chain gives it, as no heading style of the file stands in.
+        if (heading && named_kind && kind != ParaKind::Heading) {
+            kind = ParaKind::Normal;
+            kind_level = 0;
+            named_kind = false;
+            pos = chain.size();
         }
         bool rule = false;
         std::optional<scribola_doc::props::Border> rule_line;

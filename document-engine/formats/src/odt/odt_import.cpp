@@ -453,6 +453,7 @@ struct Package {
     bool sum_spacing = true;
     bool kerning = false;
     bool hyphenates = false;
+    std::optional<float> default_tab;
     std::optional<NoteSep> note_sep;
 };
 
@@ -592,6 +593,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
     out.base = base_of(st, true);
     out.kerning = st.kerning;
     out.hyphenates = st.hyphenates;
+    out.default_tab = st.default_tab;
     if (const StyleInfo *standard = standard_style(st); standard && standard->font)
         out.default_font = standard->font;
     else if (!out.base->fmt.code)
@@ -714,6 +716,9 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
     if (pkg.hyphenates)
         doc.settings.mut().auto_hyphenation = true;
+    // Tabs beyond the paragraph's own stops go to the file's default stops.
+    if (pkg.default_tab)
+        doc.settings.mut().default_tab = *pkg.default_tab;
     // The format draws one separator above the notes of every page, those
     // a page carries on included.
     if (pkg.note_sep) {

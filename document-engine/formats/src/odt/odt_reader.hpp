@@ -197,6 +197,9 @@ struct Styles {
     // its paragraphs: the document's automatic hyphenation is then on, and
     // the paragraphs whose styles do not hyphenate are kept from it.
     bool hyphenates = false;
+    // The distance of the default tab stops the default paragraph style
+    // gives (style:tab-stop-distance), in points.
+    std::optional<float> default_tab;
     // The text and paragraph properties of the default paragraph style: its
     // size, colour and spacing are what every paragraph of the file starts
     // from, not only its font.

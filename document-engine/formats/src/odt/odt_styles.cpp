@@ -937,8 +937,12 @@ struct StylePass {
         } else if (local == "paragraph-properties") {
             if (style)
                 para_props(a);
-            else if (in_default)
+            else if (in_default) {
                 spacing_props(out.defaults, a);
+                if (auto v = attr(a, "style:tab-stop-distance"))
+                    if (auto d = parse_len(*v); d && *d >= 1.0f && *d <= 1584.0f)
+                        out.default_tab = *d;
+            }
         } else if (local == "graphic-properties") {
             if (style)
                 graphic_props(a);

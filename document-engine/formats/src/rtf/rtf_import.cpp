@@ -47,6 +47,8 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
 
     if (r.auto_hyphenation)
         doc.settings.mut().auto_hyphenation = true;
+    if (r.default_tab)
+        doc.settings.mut().default_tab = *r.default_tab;
     // RTF has no word for the layout mode, and the word processor opens
     // every RTF file in its compatibility mode 14: justified lines widen
     // their spaces and never squeeze them, and tables stand out by their

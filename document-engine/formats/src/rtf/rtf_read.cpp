@@ -1016,6 +1016,11 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "landscape") { doc_page.landscape = on; return; }
     if (n == "deff") { default_font = N; return; }
     if (n == "hyphauto") { auto_hyphenation = on; return; }
+    if (n == "deftab") {
+        if (N >= 20 && N <= 31680)
+            default_tab = float(N) / 20.0f;
+        return;
+    }
     if (n == "widowctrl") { widow_control = true; return; }
     if (n == "facingp") { facing_pages = on; return; }
     if (n == "htmautsp") { html_spacing = on; return; }
@@ -1358,6 +1363,7 @@ core_base::Result<RtfParse, std::string> parse(std::string_view in) {
     out.widow_control = r.widow_control;
     out.facing_pages = r.facing_pages;
     out.html_spacing = r.html_spacing;
+    out.default_tab = r.default_tab;
     if (r.default_font)
         if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))
             out.default_font = it->second;

@@ -295,6 +295,7 @@ struct Reader {
 
     // document
     std::optional<std::int32_t> default_font;
+    std::optional<float> default_tab;
     bool auto_hyphenation = false, facing_pages = false, widow_control = false, html_spacing = false;
     std::uint16_t doc_code_page = 0;
     std::optional<DateRecord> created;
