@@ -1,6 +1,8 @@
 #include "core_base/thread.hpp"
 #include "core_base/timeline.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -8,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include "core_base/system_error.hpp"
@@ -21,7 +25,73 @@ void name_kernel_thread(std::string_view name) {
     std::string short_name(name.substr(0, 15));
     pthread_setname_np(pthread_self(), short_name.c_str());
 }
+// The kernel's name of thread `id` of this process, without its line end;
+// empty when the thread has gone meanwhile.
+std::string kernel_name(int id) {
+    const std::string path = "/proc/self/task/" + std::to_string(id) + "/comm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    std::string name(buf, n > 0 ? std::size_t(n) : 0);
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
+std::vector<Running> listed_now() {
+    std::vector<Running> out;
+    DIR* dir = ::opendir("/proc/self/task");
+    if (!dir)
+        return out;
+    const int self = static_cast<int>(syscall(SYS_gettid));
+    while (const dirent* entry = ::readdir(dir)) {
+        const int id = std::atoi(entry->d_name);
+        if (id <= 0 || id == self)
+            continue;
+        std::string name = kernel_name(id);
+        if (name.empty() || kept_by_library(name))
+            continue;
+        out.push_back({id, std::move(name)});
+    }
+    ::closedir(dir);
+    return out;
+}
 } // namespace
+
+bool kept_by_library(std::string_view name) {
+    // Exact names, and prefixes only where the library numbers or names its
+    // threads itself; never one of ours (named by `spawn`), which their owner
+    // ends.
+    struct Kept {
+        std::string_view name;
+        bool prefix;
+    };
+    static constexpr std::array kept{
+        // GLib's thread that carries every message-bus connection (the
+        // keyring's, the notification service's, the toolkit's): started with
+        // the first connection and never ended, even once the last has gone.
+        Kept{"gdbus", false},
+        // GLib's worker context (file monitors, the settings back end, name
+        // resolution): started when first asked for, kept for the process.
+        Kept{"gmain", false},
+    };
+    return std::any_of(kept.begin(), kept.end(), [&](const Kept& k) {
+        return k.prefix ? name.substr(0, k.name.size()) == k.name : name == k.name;
+    });
+}
+
+std::vector<Running> others_running(std::chrono::milliseconds grace) {
+    const auto until = std::chrono::steady_clock::now() + grace;
+    for (;;) {
+        std::vector<Running> left = listed_now();
+        if (left.empty() || std::chrono::steady_clock::now() >= until)
+            return left;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 void set_current_name(std::string_view name) {
     t_name = std::string(name);

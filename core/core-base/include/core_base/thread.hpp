@@ -1,10 +1,12 @@
 #pragma once
 // Threads carry the names that the journal and the panic hook report.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core_base/result.hpp"
 
@@ -41,5 +43,24 @@ std::string current_name();
 // `size` - 1 bytes and ended by a NUL) without taking a lock or allocating;
 // returns the bytes copied. `size` must be at least 1.
 std::size_t current_name_into(char* out, std::size_t size) noexcept;
+
+// A thread of this process as the kernel lists it.
+struct Running {
+    int id = 0;       // the kernel's thread id
+    std::string name; // the kernel's name: the first 15 bytes of the one given
+};
+
+// Whether `name` (a kernel's thread name) is that of a thread a system
+// library starts itself and keeps for the life of the process, which the
+// process has no way to end.
+bool kept_by_library(std::string_view name);
+
+// The threads of this process but the calling one, as the kernel lists them
+// (/proc/self/task), less those `kept_by_library` names: at the end of a
+// program, every thread it started that its owner did not end. Threads on
+// their way out (a thread just joined may still be listed for a moment, a
+// detached one may not have run to its end yet) are waited for, `grace` at
+// most; with no grace, the threads listed now.
+std::vector<Running> others_running(std::chrono::milliseconds grace = std::chrono::milliseconds::zero());
 
 } // namespace core_base::thread
