@@ -7,7 +7,12 @@ namespace core_base::thread {
 void Joined::add(std::thread t) { threads_.push_back(std::move(t)); }
 
 void Joined::leaving() {
-    left_.push_back(std::this_thread::get_id());
+    // A thread that `end` left behind, leaving later, is the pool's no more:
+    // counted, it would make the next end think another had left.
+    const auto id = std::this_thread::get_id();
+    if (std::none_of(threads_.begin(), threads_.end(), [&](const std::thread& t) { return t.get_id() == id; }))
+        return;
+    left_.push_back(id);
     gone_.notify_all();
 }
 
@@ -36,6 +41,7 @@ void Joined::end(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds a
     for (std::thread& t : threads_)
         t.detach();
     threads_.clear();
+    left_.clear();
 }
 
 void Joined::end_pool(std::mutex& mu, bool& ending, std::condition_variable& wake,

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include "core_base/system_error.hpp"
 
@@ -60,6 +61,40 @@ std::vector<Running> listed_now() {
     return out;
 }
 } // namespace
+
+namespace {
+struct Ends {
+    std::mutex mu;
+    std::vector<std::function<void()>> ends;
+    // What no main ended.
+    ~Ends() { run(); }
+    void run() {
+        for (;;) {
+            std::function<void()> end;
+            {
+                std::lock_guard lock(mu);
+                if (ends.empty())
+                    return;
+                end = std::move(ends.back());
+                ends.pop_back();
+            }
+            end();
+        }
+    }
+};
+Ends& ends() {
+    static Ends e;
+    return e;
+}
+} // namespace
+
+void end_with_process(std::function<void()> end) {
+    Ends& e = ends();
+    std::lock_guard lock(e.mu);
+    e.ends.push_back(std::move(end));
+}
+
+void end_process_threads() { ends().run(); }
 
 bool kept_by_library(std::string_view name) {
     // Exact names, and prefixes only where the library numbers or names its

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // The process-wide pools end as the program's would.
+    core_base::thread::end_process_threads();
     // A thread on its way out (one just joined, one detached that is
     // finishing on a busy processor) gets a few seconds to go.
     const auto left = core_base::thread::others_running(std::chrono::seconds(5));

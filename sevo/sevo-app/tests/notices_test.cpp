@@ -132,7 +132,7 @@ TEST(Notices, AnswersFromTheServiceReachTheSlots) {
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     notify_testing::MockDaemon daemon("actions inline-reply body");
     ASSERT_TRUE(daemon.up());
-    routing::prepare_notifications();
+    const routing::HeldNotifications held;
     auto* centre = routing::notification_center();
     ASSERT_NE(centre, nullptr);
     SlotCatch r;

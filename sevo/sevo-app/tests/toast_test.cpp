@@ -321,7 +321,7 @@ TEST(Toasts, TheNotificationServiceWhileThereElseAToast) {
         SCOPED_TRACE(service.capabilities);
         notify_testing::MockDaemon daemon(service.capabilities);
         ASSERT_TRUE(daemon.up());
-        sevo_app::macos::prepare_notifications();
+        const sevo_app::macos::HeldNotifications held;
         auto* centre = sevo_app::macos::notification_center();
         ASSERT_NE(centre, nullptr);
         ASSERT_TRUE(o.t.run_until([&] { return centre->has_service(); }));

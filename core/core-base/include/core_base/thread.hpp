@@ -44,6 +44,17 @@ std::string current_name();
 // returns the bytes copied. `size` must be at least 1.
 std::size_t current_name_into(char* out, std::size_t size) noexcept;
 
+// Threads that serve the whole process (a pool that keeps its threads for
+// the next job, a runtime's loop) end before the program does, not after
+// it: a thread still running as the process takes down its static objects
+// runs on into them, and holds its own storage, which nothing frees. Such a
+// pool says here how it ends, once, with its first thread; the program's
+// main and every test program's end them all (`end_process_threads`) before
+// they return, the last one said first. What no main ended ends as the
+// process does.
+void end_with_process(std::function<void()> end);
+void end_process_threads();
+
 // A thread of this process as the kernel lists it.
 struct Running {
     int id = 0;       // the kernel's thread id
