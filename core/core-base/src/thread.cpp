@@ -112,6 +112,15 @@ bool kept_by_library(std::string_view name) {
         // GLib's worker context (file monitors, the settings back end, name
         // resolution): started when first asked for, kept for the process.
         Kept{"gmain", false},
+        // GLib's shared thread pool (GIO's asynchronous jobs run on it): a
+        // thread it leaves idle ends only after GLib's own idle time, and the
+        // pool's spawner stays. GLib names them "pool", "pool-spawner" or
+        // after the program ("pool-<program>").
+        Kept{"pool", false},
+        Kept{"pool-", true},
+        // GStreamer's system clock, one for the process, which keeps the
+        // thread of its timed waits until the library is taken down.
+        Kept{"GstSystemClock", false},
     };
     return std::any_of(kept.begin(), kept.end(), [&](const Kept& k) {
         return k.prefix ? name.substr(0, k.name.size()) == k.name : name == k.name;

@@ -48,6 +48,14 @@ struct Threads {
         }
         rt->blocking.stop();
         rt->blocking.join();
+        // Asio's process-wide pool, on which the runtime hands the results
+        // of its operations to the threads that wait for them (`wait`), ends
+        // with the runtime rather than as the process ends; it starts its
+        // threads when first used, and runs nothing once the runtime has
+        // gone.
+        auto& handing = asio::query(asio::system_executor(), asio::execution::context);
+        handing.stop();
+        handing.join();
     }
 };
 

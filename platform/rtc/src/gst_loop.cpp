@@ -65,6 +65,10 @@ bool start(std::string* why) {
             post([loop = ending.loop] { g_main_loop_quit(loop); });
             if (ending.thread.joinable())
                 ending.thread.join();
+            // The streams' threads that GStreamer keeps for the next stream
+            // (each named after the element it last served) end too, once
+            // every pipeline has stopped.
+            gst_task_cleanup_all();
         });
     });
     const Loop& l = the_loop();

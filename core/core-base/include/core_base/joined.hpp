@@ -37,9 +37,11 @@ public:
     void end_pool(std::mutex& mu, bool& ending, std::condition_variable& wake, std::chrono::milliseconds at_most);
 
 private:
+    bool all_left() const;
     std::condition_variable gone_; // a thread has left
     std::vector<std::thread> threads_;
     std::vector<std::thread::id> left_;
+    std::vector<std::thread::id> abandoned_; // left running by `end`, not yet gone
 };
 
 } // namespace core_base::thread
