@@ -42,25 +42,25 @@ std::string kernel_name(int id) {
     return name;
 }
 
-std::vector<Running> listed_now() {
+} // namespace
+
+std::vector<Running> running_now() {
     std::vector<Running> out;
     DIR* dir = ::opendir("/proc/self/task");
     if (!dir)
         return out;
-    const int self = static_cast<int>(syscall(SYS_gettid));
     while (const dirent* entry = ::readdir(dir)) {
         const int id = std::atoi(entry->d_name);
-        if (id <= 0 || id == self)
+        if (id <= 0)
             continue;
+        // A thread that ended meanwhile has no name left to read.
         std::string name = kernel_name(id);
-        if (name.empty() || kept_by_library(name))
-            continue;
-        out.push_back({id, std::move(name)});
+        if (!name.empty())
+            out.push_back({id, std::move(name)});
     }
     ::closedir(dir);
     return out;
 }
-} // namespace
 
 namespace {
 struct Ends {
@@ -129,8 +129,10 @@ bool kept_by_library(std::string_view name) {
 
 std::vector<Running> others_running(std::chrono::milliseconds grace) {
     const auto until = std::chrono::steady_clock::now() + grace;
+    const int self = static_cast<int>(syscall(SYS_gettid));
     for (;;) {
-        std::vector<Running> left = listed_now();
+        std::vector<Running> left = running_now();
+        std::erase_if(left, [&](const Running& t) { return t.id == self || kept_by_library(t.name); });
         if (left.empty() || std::chrono::steady_clock::now() >= until)
             return left;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -231,6 +231,17 @@ TEST(Thread, RunningThreadsAreListedByName) {
         EXPECT_NE(t.id, static_cast<int>(::gettid())) << "the calling thread is not listed";
 }
 
+// The process-wide pools' ends run when the program ends them, the last
+// said first, each once.
+TEST(Thread, ProcessWideEndsRunLastFirstOnce) {
+    std::vector<int> ran;
+    core_base::thread::end_with_process([&] { ran.push_back(1); });
+    core_base::thread::end_with_process([&] { ran.push_back(2); });
+    core_base::thread::end_process_threads();
+    core_base::thread::end_process_threads();
+    EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+}
+
 // A thread pinned to one processor counts one; the process's own count is the
 // processors it may use, never more than the machine has.
 TEST(Thread, UsableCoresFollowTheAffinity) {

@@ -67,7 +67,10 @@ bool start(std::string* why) {
                 ending.thread.join();
             // The streams' threads that GStreamer keeps for the next stream
             // (each named after the element it last served) end too, once
-            // every pipeline has stopped.
+            // every pipeline has stopped. GStreamer hands them back to GLib,
+            // which would keep those without work a while for a next pool:
+            // at the end of the program it keeps none.
+            g_thread_pool_set_max_unused_threads(0);
             gst_task_cleanup_all();
         });
     });

@@ -61,13 +61,17 @@ struct Running {
     std::string name; // the kernel's name: the first 15 bytes of the one given
 };
 
+// Every thread of this process as the kernel lists it now (/proc/self/task),
+// the calling one and the libraries' own among them.
+std::vector<Running> running_now();
+
 // Whether `name` (a kernel's thread name) is that of a thread a system
 // library starts itself and keeps for the life of the process, which the
 // process has no way to end.
 bool kept_by_library(std::string_view name);
 
-// The threads of this process but the calling one, as the kernel lists them
-// (/proc/self/task), less those `kept_by_library` names: at the end of a
+// The threads of this process but the calling one (`running_now`), less
+// those `kept_by_library` names: at the end of a
 // program, every thread it started that its owner did not end. Threads on
 // their way out (a thread just joined may still be listed for a moment, a
 // detached one may not have run to its end yet) are waited for, `grace` at
