@@ -271,10 +271,20 @@ public:
     ~ThreadsEnd() {
         core_base::thread::end_process_threads();
 #ifndef NDEBUG
-        for (const auto& t : core_base::thread::others_running(std::chrono::milliseconds(200)))
-            if (t.name != "core-journal" && t.name != "core-crash")
-                SEVO_WARN(kStartTarget, "a thread still runs at the end of the program",
-                          {{"thread", t.name}, {"id", static_cast<std::int64_t>(t.id)}});
+        // A thread on its way out (one whose owner has just let it go) gets
+        // a moment.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        std::vector<core_base::thread::Running> left;
+        for (;;) {
+            left = core_base::thread::others_running();
+            std::erase_if(left, [](const auto& t) { return t.name == "core-journal" || t.name == "core-crash"; });
+            if (left.empty() || std::chrono::steady_clock::now() >= until)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (const auto& t : left)
+            SEVO_WARN(kStartTarget, "a thread still runs at the end of the program",
+                      {{"thread", t.name}, {"id", static_cast<std::int64_t>(t.id)}});
 #endif
     }
     ThreadsEnd(const ThreadsEnd&) = delete;
