@@ -1,6 +1,8 @@
 #include "core_base/thread.hpp"
 #include "core_base/timeline.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -10,7 +12,9 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -25,7 +29,118 @@ void name_kernel_thread(std::string_view name) {
     std::string short_name(name.substr(0, 15));
     pthread_setname_np(pthread_self(), short_name.c_str());
 }
+// The kernel's name of thread `id` of this process, without its line end;
+// empty when the thread has gone meanwhile.
+std::string kernel_name(int id) {
+    const std::string path = "/proc/self/task/" + std::to_string(id) + "/comm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    std::string name(buf, n > 0 ? std::size_t(n) : 0);
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+
 } // namespace
+
+std::vector<Running> running_now() {
+    std::vector<Running> out;
+    DIR* dir = ::opendir("/proc/self/task");
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int id = std::atoi(entry->d_name);
+        if (id <= 0)
+            continue;
+        // A thread that ended meanwhile has no name left to read.
+        std::string name = kernel_name(id);
+        if (!name.empty())
+            out.push_back({id, std::move(name)});
+    }
+    ::closedir(dir);
+    return out;
+}
+
+namespace {
+struct Ends {
+    std::mutex mu;
+    std::vector<std::function<void()>> ends;
+    // What no main ended.
+    ~Ends() { run(); }
+    void run() {
+        for (;;) {
+            std::function<void()> end;
+            {
+                std::lock_guard lock(mu);
+                if (ends.empty())
+                    return;
+                end = std::move(ends.back());
+                ends.pop_back();
+            }
+            end();
+        }
+    }
+};
+Ends& ends() {
+    static Ends e;
+    return e;
+}
+} // namespace
+
+void end_with_process(std::function<void()> end) {
+    Ends& e = ends();
+    std::lock_guard lock(e.mu);
+    e.ends.push_back(std::move(end));
+}
+
+void end_process_threads() { ends().run(); }
+
+bool kept_by_library(std::string_view name) {
+    // Exact names, and prefixes only where the library numbers or names its
+    // threads itself; never one of ours (named by `spawn`), which their owner
+    // ends.
+    struct Kept {
+        std::string_view name;
+        bool prefix;
+    };
+    static constexpr std::array kept{
+        // GLib's thread that carries every message-bus connection (the
+        // keyring's, the notification service's, the toolkit's): started with
+        // the first connection and never ended, even once the last has gone.
+        Kept{"gdbus", false},
+        // GLib's worker context (file monitors, the settings back end, name
+        // resolution): started when first asked for, kept for the process.
+        Kept{"gmain", false},
+        // GLib's shared thread pool (GIO's asynchronous jobs run on it): a
+        // thread it leaves idle ends only after GLib's own idle time, and the
+        // pool's spawner stays. GLib names them "pool", "pool-spawner" or
+        // after the program ("pool-<program>").
+        Kept{"pool", false},
+        Kept{"pool-", true},
+        // GStreamer's system clock, one for the process, which keeps the
+        // thread of its timed waits until the library is taken down.
+        Kept{"GstSystemClock", false},
+    };
+    return std::any_of(kept.begin(), kept.end(), [&](const Kept& k) {
+        return k.prefix ? name.substr(0, k.name.size()) == k.name : name == k.name;
+    });
+}
+
+std::vector<Running> others_running(std::chrono::milliseconds grace) {
+    const auto until = std::chrono::steady_clock::now() + grace;
+    const int self = static_cast<int>(syscall(SYS_gettid));
+    for (;;) {
+        std::vector<Running> left = running_now();
+        std::erase_if(left, [&](const Running& t) { return t.id == self || kept_by_library(t.name); });
+        if (left.empty() || std::chrono::steady_clock::now() >= until)
+            return left;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 void set_current_name(std::string_view name) {
     t_name = std::string(name);

@@ -230,6 +230,44 @@ TEST(Thread, AFailureLetOutEndsTheWorkNotTheProcess) {
                         {"thrower", "cancel: bad descriptor"}, {"jobs", "a failure that is no exception"}}));
 }
 
+// The threads left at a program's end: a running one is listed by the name
+// it was given (cut as the kernel keeps it), a joined one is not, and one
+// that ends within the grace, detached, is waited for.
+TEST(Thread, RunningThreadsAreListedByName) {
+    const auto named = [](const std::vector<core_base::thread::Running>& all, std::string_view name) {
+        return std::count_if(all.begin(), all.end(), [&](const auto& t) { return t.name == name; });
+    };
+    std::promise<void> go;
+    std::promise<void> named_itself;
+    auto waiting = core_base::thread::spawn(
+        "sevo-listed-thread-long", [&named_itself, gone = go.get_future().share()] {
+            named_itself.set_value();
+            gone.wait();
+        });
+    named_itself.get_future().wait();
+    EXPECT_EQ(named(core_base::thread::others_running(), "sevo-listed-thr"), 1);
+    go.set_value();
+    waiting.join();
+    EXPECT_EQ(named(core_base::thread::others_running(seconds(5)), "sevo-listed-thr"), 0);
+
+    auto late = core_base::thread::spawn("sevo-late", [] { std::this_thread::sleep_for(milliseconds(50)); });
+    late.detach();
+    EXPECT_EQ(named(core_base::thread::others_running(seconds(10)), "sevo-late"), 0);
+    for (const auto& t : core_base::thread::others_running())
+        EXPECT_NE(t.id, static_cast<int>(::gettid())) << "the calling thread is not listed";
+}
+
+// The process-wide pools' ends run when the program ends them, the last
+// said first, each once.
+TEST(Thread, ProcessWideEndsRunLastFirstOnce) {
+    std::vector<int> ran;
+    core_base::thread::end_with_process([&] { ran.push_back(1); });
+    core_base::thread::end_with_process([&] { ran.push_back(2); });
+    core_base::thread::end_process_threads();
+    core_base::thread::end_process_threads();
+    EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+}
+
 // A thread pinned to one processor counts one; the process's own count is the
 // processors it may use, never more than the machine has.
 TEST(Thread, UsableCoresFollowTheAffinity) {

@@ -25,18 +25,18 @@ namespace {
 // before the threads are stopped.
 constexpr auto kEndWait = std::chrono::seconds(1);
 
-// The network threads end with the process, not after it: a thread still
-// running then holds its own storage (OpenSSL's per-thread blocks among it),
-// which nothing frees. They are joined before OpenSSL's own exit clean-up,
-// which the runtime sets going before it is made (a thread that used TLS
-// runs OpenSSL's thread clean-up as it ends, which crashes once OpenSSL's
-// exit clean-up has run).
-struct EndAtExit {
+// The network threads end before the program does (core_base::thread::
+// end_with_process), not after it: a thread still running then holds its own
+// storage (OpenSSL's per-thread blocks among it), which nothing frees. They
+// are joined before OpenSSL's own exit clean-up, which the runtime sets going
+// before it is made (a thread that used TLS runs OpenSSL's thread clean-up as
+// it ends, which crashes once OpenSSL's exit clean-up has run).
+struct Threads {
     Runtime* rt = nullptr;
     std::mutex mu;
     core_base::thread::Joined threads;
 
-    ~EndAtExit() {
+    void end() {
         stop();
         rt->keep_running.reset();
         {
@@ -48,6 +48,14 @@ struct EndAtExit {
         }
         rt->blocking.stop();
         rt->blocking.join();
+        // Asio's process-wide pool, on which the runtime hands the results
+        // of its operations to the threads that wait for them (`wait`), ends
+        // with the runtime rather than as the process ends; it starts its
+        // threads when first used, and runs nothing once the runtime has
+        // gone.
+        auto& handing = asio::query(asio::system_executor(), asio::execution::context);
+        handing.stop();
+        handing.join();
     }
 };
 
@@ -59,18 +67,21 @@ Runtime& Runtime::get() {
     static Runtime* r = [] {
         (void)OPENSSL_init_ssl(0, nullptr);
         auto* rt = new Runtime;
-        static EndAtExit end;
-        end.rt = rt;
-        std::lock_guard lock(end.mu);
+        // Never destroyed either: a thread left running past the end's wait
+        // still takes its lock.
+        static auto* threads = new Threads;
+        threads->rt = rt;
+        core_base::thread::end_with_process([] { threads->end(); });
+        std::lock_guard lock(threads->mu);
         // A handler that lets a failure out ends that handler's operation,
         // not the thread: the thread reports it and goes on serving the
         // others (the context runs on after a failure without a restart).
         for (int i = 0; i < 2; ++i)
-            end.threads.add(core_base::thread::spawn("durad-net", [rt] {
+            threads->threads.add(core_base::thread::spawn("durad-net", [rt] {
                 while (!core_base::thread::last_resort([rt] { rt->io.run(); })) {
                 }
-                std::lock_guard left(end.mu);
-                end.threads.leaving();
+                std::lock_guard left(threads->mu);
+                threads->threads.leaving();
             }));
         return rt;
     }();

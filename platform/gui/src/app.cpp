@@ -79,7 +79,11 @@ struct Workers {
     std::atomic<std::size_t> queued{0};
     // When an awake worker last looked at the queue, as steady clock ticks.
     std::atomic<std::chrono::steady_clock::rep> awake_seen{0};
-    // The process ends: workers left without a job leave.
+    // The applications there are: the workers serve them all, and end as
+    // the last one goes.
+    std::size_t apps = 0;
+    // The last application has gone, or the program ends: workers left
+    // without a job leave.
     bool ending = false;
     // Every worker's thread, joined once it has left: by the next start of
     // one, or as the process ends.
@@ -167,26 +171,47 @@ void serve(std::function<void()> job) {
     w.threads.leaving();
 }
 
-// The workers end with the process, not after it: a thread still running
-// then holds its own storage (its thread-local caches, the libraries'
-// per-thread blocks), which nothing frees. Those waiting for a job are woken
-// to leave, the jobs under way get a while to end, and every worker that has
-// left is joined.
-struct EndAtExit {
-    ~EndAtExit() {
-        // A job that outlasts the wait is not waited for longer.
-        Workers &w = workers();
-        w.threads.end_pool(w.mu, w.ending, w.wake, kEndWait);
-    }
-};
+// The workers end before the program does (core_base::thread::
+// end_with_process), also those of jobs started with no application there:
+// those waiting for a job are woken to leave, the jobs under way get a while
+// to end, and every worker that has left is joined.
+void end_workers() {
+    // A job that outlasts the wait is not waited for longer.
+    Workers &w = workers();
+    w.threads.end_pool(w.mu, w.ending, w.wake, kEndWait);
+}
 
 } // namespace
 
+// An application's background jobs run on workers of their own, which must
+// not outlive it: what a job holds (a connection, a file, the entities it
+// reports to) is the application's, and a worker still running as the
+// process ends runs on into what the process takes down. So the workers end
+// as the last application goes (the program's one, a test's), once its
+// windows and state have gone and closed the channels its workers wait on: a
+// job still under way gets a while to end, as at the process's end. The
+// next application starts workers anew.
+void app_began() {
+    Workers &w = workers();
+    std::lock_guard lock(w.mu);
+    ++w.apps;
+    w.ending = false;
+}
+
+void app_ended() {
+    Workers &w = workers();
+    {
+        std::lock_guard lock(w.mu);
+        if (--w.apps != 0)
+            return;
+    }
+    end_workers();
+}
+
 void spawn_worker(std::function<void()> body) {
     Workers &w = workers();
-    // Made with the first worker, so that it ends the workers before what
-    // was made before them goes.
-    static EndAtExit end_at_exit;
+    static const bool ends = (core_base::thread::end_with_process(end_workers), true);
+    (void)ends;
     {
         std::unique_lock lock(w.mu);
         // An idle worker not yet promised a queued job takes this one. One
@@ -349,6 +374,7 @@ App::App(std::unique_ptr<Platform> platform)
     constexpr std::size_t idle_texts = 256;
     text_system_->set_idle_capacity(idle_texts);
     appearance_ = platform_->appearance();
+    detail::app_began();
 }
 
 App::~App() {
@@ -368,6 +394,7 @@ App::~App() {
     globals_.clear();
     forget_globals();
     alive_ = false;
+    detail::app_ended();
 }
 
 void App::run(std::function<void(App &)> init) {

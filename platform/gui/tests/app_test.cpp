@@ -381,6 +381,25 @@ TEST(TasksDeathTest, WorkersEndBeforeTheProcess) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// An application's workers do not outlive it: as the last application
+// goes, those waiting for the next job leave and are joined, well before
+// their idle time is up; the next application starts its own.
+TEST(Tasks, WorkersEndWithTheLastApplication) {
+    for (int round = 0; round < 2; ++round) {
+        {
+            TestApp t;
+            int done = 0;
+            auto job = t.app().background<int>([] { return 1; }, [&](int, App &) { ++done; });
+            ASSERT_TRUE(t.run_until([&] { return done == 1; }));
+            EXPECT_GE(test_peer::threads_named("ui-worker"), 1) << "round " << round;
+        }
+        // Joined, a worker may still be listed for a moment.
+        EXPECT_TRUE(test_peer::eventually([] { return test_peer::threads_named("ui-worker") == 0; },
+                                          test_peer::within(5s)))
+            << "round " << round;
+    }
+}
+
 TEST(Tasks, BackgroundJobAndDeferAndCancelledJob) {
     TestApp t;
     App &app = t.app();

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace rtc::gst {
 namespace {
@@ -13,12 +14,14 @@ namespace {
 struct Loop {
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
+    std::thread thread;
     std::string missing;
 };
 
+// Never destroyed: a connection may still post to it as the process ends.
 Loop& the_loop() {
-    static Loop loop;
-    return loop;
+    static Loop* loop = new Loop;
+    return *loop;
 }
 
 gboolean run_posted(gpointer data) {
@@ -46,12 +49,30 @@ bool start(std::string* why) {
         }
         l.context = g_main_context_new();
         l.loop = g_main_loop_new(l.context, FALSE);
-        // The loop lives as long as the process: connections may be closed
-        // from any thread at any time, up to the end.
-        core_base::thread::spawn("sevo-rtc", [ctx = l.context, loop = l.loop] {
+        // The loop runs until the program ends: connections may be closed
+        // from any thread at any time, up to then. It ends before the
+        // program does, its thread joined; what is posted after that is
+        // dropped with the context.
+        l.thread = core_base::thread::spawn("sevo-rtc", [ctx = l.context, loop = l.loop] {
             g_main_context_push_thread_default(ctx);
             g_main_loop_run(loop);
-        }).detach();
+            g_main_context_pop_thread_default(ctx);
+        });
+        core_base::thread::end_with_process([] {
+            Loop& ending = the_loop();
+            // From inside the loop, so that it ends even when it has not
+            // begun to run yet.
+            post([loop = ending.loop] { g_main_loop_quit(loop); });
+            if (ending.thread.joinable())
+                ending.thread.join();
+            // The streams' threads that GStreamer keeps for the next stream
+            // (each named after the element it last served) end too, once
+            // every pipeline has stopped. GStreamer hands them back to GLib,
+            // which would keep those without work a while for a next pool:
+            // at the end of the program it keeps none.
+            g_thread_pool_set_max_unused_threads(0);
+            gst_task_cleanup_all();
+        });
     });
     const Loop& l = the_loop();
     if (!l.missing.empty()) {

@@ -1,5 +1,6 @@
 #include "test_peer/support.hpp"
 #include "core_base/env.hpp"
+#include "core_base/thread.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -126,13 +127,8 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 
 std::map<std::string, std::string> threads_now() {
     std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::string name;
-        // A thread that ended meanwhile has no name left to read.
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        out[task.path().filename().string()] = name;
-    }
+    for (auto& t : core_base::thread::running_now())
+        out[std::to_string(t.id)] = std::move(t.name);
     return out;
 }
 

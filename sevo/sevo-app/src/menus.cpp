@@ -19,6 +19,7 @@
 #include "gui/text_element.hpp"
 #include "gui/window.hpp"
 
+#include <memory>
 #include <mutex>
 
 namespace sevo_app {
@@ -36,6 +37,13 @@ macos::MenuEntry separator() {
 // The menus the bar shows, kept once the handlers are in place.
 struct MenuBarState {
     std::vector<macos::Menu> menus;
+};
+
+// The notification centre runs while the application is there: it ends as
+// the application's state goes, after the windows (whose views withdraw
+// their notices as they go), and its thread is joined.
+struct NoticesHeld {
+    std::shared_ptr<macos::HeldNotifications> held = std::make_shared<macos::HeldNotifications>();
 };
 
 // The active window, else the first open one.
@@ -214,7 +222,7 @@ void menus(gui::App& app) {
     app.set_global(MenuBarState{menu_bar_menus()});
     // The mail client's own windows carry the same bar.
     durad_ui::set_window_bar(app, [](gui::Window& w, gui::App& a) { return menu_bar(w, a); });
-    prepare_notifications();
+    app.set_global(NoticesHeld{});
 }
 
 gui::AnyElement menu_bar(gui::Window&, gui::App& app) {

@@ -3,7 +3,6 @@
 #include "sevo_app/main.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/call/heap.hpp"
-#include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/detached.hpp"
 #include "sevo_app/release/updates.hpp"
 #include "sevo_app/start.hpp"
@@ -260,13 +259,36 @@ private:
     std::thread thread_;
 };
 
-// The notification centre ends once the application has gone (whose views
-// withdraw notices as they go), its thread joined.
-struct NoticesEnd {
-    NoticesEnd() = default;
-    ~NoticesEnd() { macos::end_notifications(); }
-    NoticesEnd(const NoticesEnd&) = delete;
-    NoticesEnd& operator=(const NoticesEnd&) = delete;
+// At the end of `run`, once everything else has gone and while the journal
+// is still there: the process-wide pools end (core_base::thread::
+// end_process_threads), and a debug build writes a journal line for every
+// thread still running then, which its owner did not end. The journal's own
+// writer and its crash watcher stay to the end of the process by design:
+// they carry that line, and a crash as the process ends.
+class ThreadsEnd {
+public:
+    ThreadsEnd() = default;
+    ~ThreadsEnd() {
+        core_base::thread::end_process_threads();
+#ifndef NDEBUG
+        // A thread on its way out (one whose owner has just let it go) gets
+        // a moment.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        std::vector<core_base::thread::Running> left;
+        for (;;) {
+            left = core_base::thread::others_running();
+            std::erase_if(left, [](const auto& t) { return t.name == "core-journal" || t.name == "core-crash"; });
+            if (left.empty() || std::chrono::steady_clock::now() >= until)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (const auto& t : left)
+            SEVO_WARN(kStartTarget, "a thread still runs at the end of the program",
+                      {{"thread", t.name}, {"id", static_cast<std::int64_t>(t.id)}});
+#endif
+    }
+    ThreadsEnd(const ThreadsEnd&) = delete;
+    ThreadsEnd& operator=(const ThreadsEnd&) = delete;
 };
 
 // A termination or interrupt signal quits as the quit key does: the quit
@@ -290,6 +312,7 @@ int run(int argc, char** argv) {
     // takes, and released (the journal flushed) as run returns. A start
     // that failed is not tried again.
     std::optional<core_telemetry::Telemetry> journal;
+    const ThreadsEnd threads_end; // after everything below, before the journal
     bool journal_tried = false;
     auto start_journal = [&] {
         if (std::exchange(journal_tried, true))
@@ -340,7 +363,6 @@ int run(int argc, char** argv) {
     release::allow_update_checks();
     EndInTime end_in_time(journal);           // after everything below, before the journal
     const RemoveHelperCopies helper_copies(release::setup(start.server));
-    const NoticesEnd notices_end;             // after the application
     const MailSettles mail_settles(end_in_time); // after the application
     const NetSettles net_settles(end_in_time);   // as the application goes
     gui::App app(std::move(platform));

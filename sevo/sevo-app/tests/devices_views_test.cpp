@@ -317,7 +317,10 @@ TEST(DevicesPrejoin, PickingTheCameraAgainRetriesAFailedPreview) {
     Prejoin o;
     ASSERT_TRUE(o.s().pumps.preview.receiver);
     const std::uint64_t run = o.s().pumps.preview.run;
+    // As a failed worker's end leaves the run: its channel closed (so that
+    // its pump's worker ends) and gone.
     o.edit([](Sevo& s, auto&) {
+        s.pumps.preview.receiver->close();
         s.pumps.preview.receiver.reset();
         s.pumps.preview.error = "Kamera se nedá otevřít";
     });

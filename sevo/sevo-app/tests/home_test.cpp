@@ -494,7 +494,7 @@ TEST(WaitingNotice, PostedOnlyWhileTheWindowIsInTheBackground) {
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     notify_testing::MockDaemon daemon("actions body");
     ASSERT_TRUE(daemon.up());
-    sevo_app::macos::prepare_notifications();
+    const sevo_app::macos::HeldNotifications held;
     auto* centre = sevo_app::macos::notification_center();
     ASSERT_NE(centre, nullptr);
     Offline o;

@@ -99,11 +99,13 @@ inline std::int64_t zoneinfo_instant(const char* tz, int y, int m, int d, int h,
 // private session bus of scripts/with-keyring); `centre` is none without it.
 struct NoticeService {
     notify_testing::MockDaemon daemon;
+    // The centre runs as long as the service is there, and ends with it.
+    std::optional<sevo_app::macos::HeldNotifications> held;
     notify::Centre* centre = nullptr;
     explicit NoticeService(const std::string& capabilities) : daemon(capabilities) {
         if (!daemon.up())
             return;
-        sevo_app::macos::prepare_notifications();
+        held.emplace();
         centre = sevo_app::macos::notification_center();
     }
 };

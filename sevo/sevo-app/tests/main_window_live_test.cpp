@@ -413,7 +413,7 @@ TEST(MainWindowLive, RingNoticeOnlyBehindOtherWindowsAndTakenBack) {
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     notify_testing::MockDaemon daemon("actions");
     ASSERT_TRUE(daemon.up());
-    sevo_app::macos::prepare_notifications();
+    const sevo_app::macos::HeldNotifications held;
     ASSERT_NE(sevo_app::macos::notification_center(), nullptr);
     Offline o;
     o.me();

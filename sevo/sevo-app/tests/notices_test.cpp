@@ -3,6 +3,8 @@
 #include "sevo_app/macos/notices.hpp"
 
 #include "notify_testing/bus.hpp"
+#include "test_peer/deadline.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,30 @@ TEST(Notices, IdentifiersOfThePostedNotifications) {
     EXPECT_EQ(std::stoull(b.substr(10)), std::stoull(a.substr(10)) + 1);
 }
 
+// One centre for every holder, ended with the last one to go, its thread
+// joined.
+TEST(Notices, TheCentreEndsWithItsLastHolder) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    notify_testing::MockDaemon daemon("actions body");
+    ASSERT_TRUE(daemon.up());
+    {
+        const routing::HeldNotifications first;
+        auto* centre = routing::notification_center();
+        ASSERT_NE(centre, nullptr);
+        {
+            const routing::HeldNotifications second;
+            EXPECT_EQ(routing::notification_center(), centre);
+        }
+        EXPECT_EQ(routing::notification_center(), centre) << "still held";
+        EXPECT_EQ(test_peer::threads_named("sevo-notify"), 1);
+    }
+    EXPECT_EQ(routing::notification_center(), nullptr);
+    // Joined, its thread may still be listed for a moment.
+    EXPECT_TRUE(test_peer::eventually([] { return test_peer::threads_named("sevo-notify") == 0; },
+                                      test_peer::within(std::chrono::seconds(5))));
+}
+
 // From the service's signal to the slot's channel, with the categories that
 // start-up registers, on the private bus of the test session.
 TEST(Notices, AnswersFromTheServiceReachTheSlots) {
@@ -132,7 +158,7 @@ TEST(Notices, AnswersFromTheServiceReachTheSlots) {
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     notify_testing::MockDaemon daemon("actions inline-reply body");
     ASSERT_TRUE(daemon.up());
-    routing::prepare_notifications();
+    const routing::HeldNotifications held;
     auto* centre = routing::notification_center();
     ASSERT_NE(centre, nullptr);
     SlotCatch r;

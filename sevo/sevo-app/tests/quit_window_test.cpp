@@ -213,6 +213,11 @@ TEST_P(QuitFromTheTeamPlaces, EndsTheProgramWithinSeconds) {
         EXPECT_EQ(sevo.program->wait(0s), 0);
     }
     expect_quick(took, sevo.home.path(), sevo.program->pid);
+    // A quit that nothing holds up ends every thread the program started
+    // before the program ends (a debug build writes one that still runs).
+    if (took && !row.held) {
+        EXPECT_EQ(journal_lines(sevo.home.path(), "a thread still runs at the end of the program"), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWindow, QuitFromTheTeamPlaces, ::testing::ValuesIn(kTeamRows),

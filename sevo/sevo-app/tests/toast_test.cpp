@@ -308,6 +308,9 @@ TEST(Toasts, UrgentLooksAndAnEmptySubtitle) {
 TEST(Toasts, TheNotificationServiceWhileThereElseAToast) {
     if (!std::getenv("SEVO_IN_KEYRING"))
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    // The centre starts with the first service and stays for the whole
+    // test, through the services that follow and after the last has gone.
+    std::optional<sevo_app::macos::HeldNotifications> held;
     Toasted o;
     const struct {
         const char* capabilities;
@@ -321,7 +324,8 @@ TEST(Toasts, TheNotificationServiceWhileThereElseAToast) {
         SCOPED_TRACE(service.capabilities);
         notify_testing::MockDaemon daemon(service.capabilities);
         ASSERT_TRUE(daemon.up());
-        sevo_app::macos::prepare_notifications();
+        if (!held)
+            held.emplace();
         auto* centre = sevo_app::macos::notification_center();
         ASSERT_NE(centre, nullptr);
         ASSERT_TRUE(o.t.run_until([&] { return centre->has_service(); }));
@@ -335,6 +339,7 @@ TEST(Toasts, TheNotificationServiceWhileThereElseAToast) {
         EXPECT_TRUE(o.shown().empty());
     }
     auto* centre = sevo_app::macos::notification_center();
+    ASSERT_NE(centre, nullptr);
     ASSERT_TRUE(o.t.run_until([&] { return !centre->has_service(); }));
     o.raise(Toasted::message(70));
     EXPECT_EQ(o.shown().size(), 1u);

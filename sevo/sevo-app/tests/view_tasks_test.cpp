@@ -451,7 +451,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
         GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
     notify_testing::MockDaemon daemon("actions inline-reply body");
     ASSERT_TRUE(daemon.up());
-    macos::prepare_notifications();
+    const macos::HeldNotifications held;
     ASSERT_NE(macos::notification_center(), nullptr);
     TaskWindow o;
     ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected; }, test_peer::time_left()));

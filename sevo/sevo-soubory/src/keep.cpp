@@ -142,17 +142,14 @@ void serve(Keeping& k) {
     k.thread.leaving();
 }
 
-// The thread ends with the process, not after it: a thread still running
-// then holds its own storage, which nothing frees. One waiting for a ticket
-// is woken to leave, one keeping tickets gets a while to finish, and the
-// thread is joined once it has left.
-struct EndAtExit {
-    ~EndAtExit() {
-        // A keychain that does not answer is not waited for longer.
-        Keeping& k = keeping();
-        k.thread.end_pool(k.mu, k.ending, k.more, kEndWait);
-    }
-};
+// The thread ends before the program does (core_base::thread::
+// end_with_process): one waiting for a ticket is woken to leave, one keeping
+// tickets gets a while to finish, and the thread is joined once it has left.
+void end_keeping() {
+    // A keychain that does not answer is not waited for longer.
+    Keeping& k = keeping();
+    k.thread.end_pool(k.mu, k.ending, k.more, kEndWait);
+}
 
 } // namespace
 
@@ -171,9 +168,8 @@ void keep(const std::string& service, const std::string& server, const DeviceTic
         // The thread before has left its loop (`serving` was down).
         k.thread.join_left();
     }
-    // Made with the first thread, so that it ends the thread before what was
-    // made before it goes.
-    static EndAtExit end_at_exit;
+    static const bool ends = (core_base::thread::end_with_process(end_keeping), true);
+    (void)ends;
     auto started = core_base::thread::try_spawn("sevo-keep", [&k] { serve(k); });
     if (started) {
         std::lock_guard lock(k.mu);

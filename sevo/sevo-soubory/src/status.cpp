@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 namespace soubory::status {
 
@@ -293,9 +294,14 @@ bool probe_lock(const std::filesystem::path& lock, int notices, Notices& news) {
 struct Watch::Folder {
     explicit Folder(std::filesystem::path p) : path(std::move(p)) {}
     const std::filesystem::path path;
-    // Both under the watches' lock.
+    // All under the watches' lock.
     std::vector<std::shared_ptr<core_base::Channel<bool>>> told;
     bool over = false;
+    // The watching thread's notices and its watch, open until it is over.
+    int notices = -1;
+    int watch = -1;
+    // The watching thread, joined by the last watch of the folder to go.
+    std::thread thread;
 };
 
 namespace {
@@ -370,7 +376,7 @@ void watch_folder(const std::shared_ptr<Watch::Folder>& folder, int notices) {
     }
     end(folder);
     // Closing the notices waits for the system to let go of the watch (some
-    // milliseconds): nobody waits for this thread.
+    // milliseconds).
     ::close(notices);
 }
 
@@ -390,18 +396,21 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
         return nullptr;
     constexpr std::uint32_t kEvents = kChanges | kLockTouches | IN_DELETE_SELF | IN_MOVE_SELF |
                                       IN_ONLYDIR;
-    if (::inotify_add_watch(notices, folder.c_str(), kEvents) < 0) {
+    const int watch = ::inotify_add_watch(notices, folder.c_str(), kEvents);
+    if (watch < 0) {
         ::close(notices);
         return nullptr;
     }
     auto watched = std::make_shared<Folder>(folder);
+    watched->notices = notices;
+    watched->watch = watch;
     auto started = core_base::thread::try_spawn(
         "sevo-sync-watch", [watched, notices] { watch_folder(watched, notices); });
     if (!started) {
         ::close(notices);
         return nullptr;
     }
-    started->detach();
+    watched->thread = std::move(*started);
     watched->told.push_back(changed);
     w.folders.push_back(watched);
     return std::unique_ptr<Watch>(new Watch(std::move(watched), std::move(changed)));
@@ -410,12 +419,29 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
 Watch::Watch(std::shared_ptr<Folder> folder, std::shared_ptr<core_base::Channel<bool>> changed)
     : folder_(std::move(folder)), changed_(std::move(changed)) {}
 
+// The last watch of a folder ends its thread: the folder's watch taken
+// away, the thread reads that it is over and ends, and is joined here (the
+// system lets go of the notices within milliseconds). A later watch of the
+// same path starts anew.
 Watch::~Watch() {
+    std::thread ending;
     {
-        std::lock_guard lock(watches().mu);
+        Watches& w = watches();
+        std::lock_guard lock(w.mu);
         std::erase(folder_->told, changed_);
+        if (folder_->told.empty()) {
+            // While it is not over, the thread has not closed its notices.
+            if (!folder_->over) {
+                folder_->over = true;
+                std::erase(w.folders, folder_);
+                (void)::inotify_rm_watch(folder_->notices, folder_->watch);
+            }
+            ending = std::move(folder_->thread);
+        }
     }
     changed_->close();
+    if (ending.joinable())
+        ending.join();
 }
 
 } // namespace soubory::status

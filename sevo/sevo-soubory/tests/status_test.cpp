@@ -11,6 +11,7 @@
 #include <string>
 
 #include "soubory/status.hpp"
+#include "test_peer/deadline.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -223,6 +224,14 @@ TEST(AgentWatch, WatchesOfOneFolderAreEachToldAndEndOnTheirOwn) {
     }
     test_peer::write_file(folder / "soubory-stav.json", "{}");
     EXPECT_EQ(second->recv_for(2s), true) << "the other watch goes on";
+    EXPECT_EQ(test_peer::threads_named("sevo-sync-watch"), 1);
+
+    // The last watch of the folder ends its thread and joins it.
+    two.reset();
+    EXPECT_TRUE(second->closed());
+    // Joined, it may still be listed for a moment.
+    EXPECT_TRUE(test_peer::eventually([] { return test_peer::threads_named("sevo-sync-watch") == 0; },
+                                      test_peer::within(5s)));
 }
 
 } // namespace

@@ -27,18 +27,21 @@ public:
     // most `at_most`; whether they all have.
     bool wait_all_left(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most);
     void wait_all_left(std::unique_lock<std::mutex>& lock);
-    // As the process ends (the pool has told its threads to leave): waits at
-    // most `at_most` for them, joins those that have left and leaves the
-    // rest, a thread a peer keeps waiting, to end with the process.
+    // As the pool ends (it has told its threads to leave): waits at most
+    // `at_most` for them, joins those that have left and leaves the rest, a
+    // thread a peer keeps waiting, to end with the process; those are the
+    // pool's no more. The pool may start threads again after it.
     void end(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds at_most);
     // The same for a pool whose threads wait on `wake` for work until
     // `ending`: takes `mu`, sets `ending`, wakes them all and ends them.
     void end_pool(std::mutex& mu, bool& ending, std::condition_variable& wake, std::chrono::milliseconds at_most);
 
 private:
+    bool all_left() const;
     std::condition_variable gone_; // a thread has left
     std::vector<std::thread> threads_;
     std::vector<std::thread::id> left_;
+    std::vector<std::thread::id> abandoned_; // left running by `end`, not yet gone
 };
 
 } // namespace core_base::thread

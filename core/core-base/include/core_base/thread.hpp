@@ -1,11 +1,13 @@
 #pragma once
 // Threads carry the names that the journal and the panic hook report.
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core_base/result.hpp"
 
@@ -58,5 +60,39 @@ std::string current_name();
 // `size` - 1 bytes and ended by a NUL) without taking a lock or allocating;
 // returns the bytes copied. `size` must be at least 1.
 std::size_t current_name_into(char* out, std::size_t size) noexcept;
+
+// Threads that serve the whole process (a pool that keeps its threads for
+// the next job, a runtime's loop) end before the program does, not after
+// it: a thread still running as the process takes down its static objects
+// runs on into them, and holds its own storage, which nothing frees. Such a
+// pool says here how it ends, once, with its first thread; the program's
+// main and every test program's end them all (`end_process_threads`) before
+// they return, the last one said first. What no main ended ends as the
+// process does.
+void end_with_process(std::function<void()> end);
+void end_process_threads();
+
+// A thread of this process as the kernel lists it.
+struct Running {
+    int id = 0;       // the kernel's thread id
+    std::string name; // the kernel's name: the first 15 bytes of the one given
+};
+
+// Every thread of this process as the kernel lists it now (/proc/self/task),
+// the calling one and the libraries' own among them.
+std::vector<Running> running_now();
+
+// Whether `name` (a kernel's thread name) is that of a thread a system
+// library starts itself and keeps for the life of the process, which the
+// process has no way to end.
+bool kept_by_library(std::string_view name);
+
+// The threads of this process but the calling one (`running_now`), less
+// those `kept_by_library` names: at the end of a
+// program, every thread it started that its owner did not end. Threads on
+// their way out (a thread just joined may still be listed for a moment, a
+// detached one may not have run to its end yet) are waited for, `grace` at
+// most; with no grace, the threads listed now.
+std::vector<Running> others_running(std::chrono::milliseconds grace = std::chrono::milliseconds::zero());
 
 } // namespace core_base::thread

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core_base/joined.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/discovery.hpp"
 #include "http/client.hpp"
@@ -28,6 +29,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<std::int64_t> g_lookup_delay_ms{0};
+
+// The system's lookups under way, which nobody may wait for any more (a
+// lookup cannot be cut short): each thread is joined once it has ended, by
+// the next lookup or as the program ends (core_base::thread::
+// end_with_process), which waits a while for those still under way and cuts
+// short the test's delay before one.
+struct Lookups {
+    std::mutex mu;
+    std::condition_variable wake;
+    bool ending = false;
+    core_base::thread::Joined threads;
+};
+// Never destroyed: a lookup left past the end's wait still takes its lock.
+Lookups& lookups() {
+    static auto* l = [] {
+        auto* made = new Lookups;
+        core_base::thread::end_with_process([made] {
+            made->threads.end_pool(made->mu, made->ending, made->wake, std::chrono::seconds(5));
+        });
+        return made;
+    }();
+    return *l;
+}
 
 // The documents are small; a longer answer is none of them.
 constexpr std::size_t kAnswerLimit = 1024 * 1024;
@@ -169,9 +193,16 @@ private:
         };
         auto lookup = std::make_shared<Lookup>();
         const std::chrono::milliseconds delay(g_lookup_delay_ms.load());
-        core_base::thread::spawn("durad-lookup", [lookup, host, service = std::to_string(port), delay] {
-            if (delay.count() > 0)
-                std::this_thread::sleep_for(delay);
+        Lookups& all = lookups();
+        // Added under the lock the thread takes before it leaves.
+        std::unique_lock started(all.mu);
+        all.threads.join_left();
+        auto spawned = core_base::thread::try_spawn("durad-lookup", [lookup, host, service = std::to_string(port), delay] {
+            Lookups& all = lookups();
+            if (delay.count() > 0) {
+                std::unique_lock lock(all.mu);
+                all.wake.wait_for(lock, delay, [&] { return all.ending; });
+            }
             addrinfo hints{};
             hints.ai_socktype = SOCK_STREAM;
             hints.ai_family = AF_UNSPEC;
@@ -187,7 +218,13 @@ private:
             }
             lookup->done = true;
             lookup->done_cv.notify_all();
-        }).detach();
+            std::lock_guard left(all.mu);
+            all.threads.leaving();
+        });
+        if (!spawned)
+            return nullptr;
+        all.threads.add(std::move(*spawned));
+        started.unlock();
         std::unique_lock lock(lookup->mu);
         if (!lookup->done_cv.wait_until(lock, deadline, [&] { return lookup->done; })) {
             lookup->abandoned = true;

@@ -369,6 +369,16 @@ struct Session::Handle {
 
 std::pair<Session, Events> Session::start(std::string account, std::string label, cache::Cache cache,
                                           std::shared_ptr<const account::Credentials> credentials) {
+    // The sessions end before the program does (core_base::thread::
+    // end_with_process), as the program's own end has them end after its
+    // window has gone: every connection cut, a while for the tasks to see
+    // it, their threads joined. A session a server holds past that is left.
+    static const bool ends = (core_base::thread::end_with_process([] {
+                                  stop_all();
+                                  (void)settle(std::chrono::seconds(5));
+                              }),
+                              true);
+    (void)ends;
     auto events = core_base::Channel<Event>::unbounded();
     auto inbox = Inbox::unbounded();
     auto task = std::make_shared<Task>(Target{std::move(account), std::move(cache), events}, std::move(label),

@@ -35,9 +35,9 @@ struct Parked {
     std::deque<Job> jobs;
     std::size_t idle = 0;    // threads waiting for a job
     std::size_t running = 0; // workers started and not yet ended, queued ones too
-    bool ending = false;     // the process ends: waiting threads leave
+    bool ending = false;     // the program ends: waiting threads leave
     // Every thread started here, joined once it has left its loop: by the
-    // next start, or as the process ends.
+    // next start, or as the program ends.
     core_base::thread::Joined threads;
 };
 
@@ -48,19 +48,15 @@ Parked& parked() {
     return *p;
 }
 
-// The threads end with the process, not after it: a thread still running
-// then holds its own storage (what its thread-local caches keep, the
-// runtime's and the libraries' per-thread blocks), which nothing frees. The
-// waiting threads are woken to leave, the workers under way get a while to
-// end, and every thread that has left is joined.
-struct EndAtExit {
-    ~EndAtExit() {
-        // What still runs after the wait (a worker a server keeps waiting)
-        // is not waited for longer.
-        Parked& p = parked();
-        p.threads.end_pool(p.mu, p.ending, p.wake, kEndWait);
-    }
-};
+// The threads end before the process does (core_base::thread::
+// end_with_process): the waiting threads are woken to leave, the workers
+// under way get a while to end, and every thread that has left is joined.
+void end_threads() {
+    // What still runs after the wait (a worker a server keeps waiting) is
+    // not waited for longer.
+    Parked& p = parked();
+    p.threads.end_pool(p.mu, p.ending, p.wake, kEndWait);
+}
 
 void serve(Job job) {
     Parked& p = parked();
@@ -94,9 +90,8 @@ void serve(Job job) {
 
 bool start_detached(std::string name, std::function<void()> body) {
     Parked& p = parked();
-    // Made with the first worker, so that it ends the threads before what
-    // was made before them goes.
-    static EndAtExit end_at_exit;
+    static const bool ends = (core_base::thread::end_with_process(end_threads), true);
+    (void)ends;
     {
         std::unique_lock lock(p.mu);
         ++p.running;

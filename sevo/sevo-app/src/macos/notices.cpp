@@ -22,9 +22,10 @@ std::mutex g_notice_mu;
 NoticeResponses notice_response_slot;
 std::atomic<std::uint64_t> g_notice_counter{1};
 
-// Started once and kept until the program ends.
+// Started by the first holder, ended by the last (HeldNotifications).
 std::mutex g_centre_mu;
 notify::Centre* g_centre = nullptr;
+std::size_t g_holders = 0;
 
 // A decimal signed 64-bit number: one optional "+" or "-", then ASCII digits
 // only, at least one, without overflow.
@@ -149,8 +150,9 @@ void did_receive_response(const notify::Response& response) {
     }
 }
 
-void prepare_notifications() {
+HeldNotifications::HeldNotifications() {
     std::lock_guard lock(g_centre_mu);
+    ++g_holders;
     if (g_centre)
         return;
     auto centre = notify::Centre::start("sevo", did_receive_response);
@@ -165,17 +167,20 @@ void prepare_notifications() {
     g_centre = centre.release();
 }
 
-notify::Centre* notification_center() {
-    std::lock_guard lock(g_centre_mu);
-    return g_centre;
-}
-
-void end_notifications() {
+HeldNotifications::~HeldNotifications() {
     std::unique_ptr<notify::Centre> centre;
     {
         std::lock_guard lock(g_centre_mu);
-        centre.reset(std::exchange(g_centre, nullptr));
+        if (--g_holders == 0)
+            centre.reset(std::exchange(g_centre, nullptr));
     }
+    // Outside the lock: the centre's thread may be routing an answer, and
+    // the end joins it.
+}
+
+notify::Centre* notification_center() {
+    std::lock_guard lock(g_centre_mu);
+    return g_centre;
 }
 
 void withdraw_notifications(std::int64_t call) {

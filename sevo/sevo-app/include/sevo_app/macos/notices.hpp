@@ -62,15 +62,23 @@ void on_notification_response(std::string_view thread, std::string_view action,
 // sends nothing.
 void did_receive_response(const notify::Response& response);
 
-// Start-up: when the session bus has a notification service, starts the
-// centre for the life of the process with the two categories and logs what
-// the service allows. Without one nothing happens.
-void prepare_notifications();
-// The centre, or nothing when there is no notification service.
+// The notification centre, held: while any holder is there, the centre
+// runs (the first holder starts it when the session bus has a notification
+// service, with the two categories, and logs what the service allows;
+// without one nothing happens, and a later holder tries again). As the last
+// holder goes, the centre ends and its thread is joined (the notices it
+// posted stay with the service). The application holds it from `menus` on
+// until it goes; a test that posts notices holds it for the test.
+class HeldNotifications {
+public:
+    HeldNotifications();
+    ~HeldNotifications();
+    HeldNotifications(const HeldNotifications&) = delete;
+    HeldNotifications& operator=(const HeldNotifications&) = delete;
+};
+// The centre, or nothing when there is no notification service or nothing
+// holds it.
 notify::Centre* notification_center();
-// The end of the program, once the application has gone: the centre ends
-// and its thread is joined (the notices it posted stay with the service).
-void end_notifications();
 // Takes back the notification of a call whose ring ended.
 void withdraw_notifications(std::int64_t call);
 

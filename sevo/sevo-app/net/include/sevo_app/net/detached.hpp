@@ -2,7 +2,8 @@
 // How the main window's workers start: each on a named thread that the
 // caller does not join (the network workers end when their queues close, the
 // file-sync agent's start when it has looked for the agent and started it).
-// The threads are ended and joined as the process ends.
+// The threads are ended and joined as the program ends
+// (core_base::thread::end_process_threads).
 #include <chrono>
 #include <functional>
 #include <string>
