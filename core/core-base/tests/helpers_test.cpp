@@ -87,6 +87,22 @@ TEST(Channel, BoundedWaitsAndCloseWakes) {
     EXPECT_FALSE(ch->send(4));
 }
 
+// A sender with nothing to send waits for its receiver to go: the close
+// wakes it at once, however long it meant to wait, and an item taken on the
+// way does not end the wait.
+TEST(Channel, ASenderWaitsForTheCloseAndIsWokenByIt) {
+    auto ch = core_base::Channel<int>::unbounded();
+    EXPECT_FALSE(ch->closed_within(milliseconds(5)));
+    std::atomic<bool> closed{false};
+    auto waiter = core_base::thread::spawn("closed-waiter", [&] { closed = ch->closed_within(std::chrono::hours(4)); });
+    ASSERT_TRUE(ch->send(1));
+    EXPECT_EQ(ch->recv(), 1);
+    ch->close();
+    waiter.join();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ch->closed_within(std::chrono::hours(4)));
+}
+
 TEST(Channel, ClosedChannelStillDrains) {
     auto ch = core_base::Channel<std::string>::unbounded();
     for (int i = 0; i < 1000; ++i)

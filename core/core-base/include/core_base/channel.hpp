@@ -202,6 +202,23 @@ public:
         std::lock_guard lock(mu_);
         return closed_;
     }
+
+    // Waits at most `timeout` for the channel to close, as a sender waits
+    // for room (the close wakes it); whether it has. A sender with nothing
+    // to send yet learns so of a receiver that went, without waking to look.
+    template <class Rep, class Period>
+    bool closed_within(std::chrono::duration<Rep, Period> timeout) {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::ceil<std::chrono::steady_clock::duration>(timeout);
+        std::unique_lock lock(mu_);
+        while (!closed_) {
+            const std::chrono::nanoseconds left = until - std::chrono::steady_clock::now();
+            if (left.count() <= 0)
+                break;
+            room_.wait(lock, &left);
+        }
+        return closed_;
+    }
     std::size_t size() const {
         std::lock_guard lock(mu_);
         return items_.size();

@@ -94,19 +94,6 @@ Outcome check(const core_pack::desktop::Desktop& d) {
     return NoUpdate{};
 }
 
-// Waits `time` unless the main window's channel closes first; whether it
-// has. It looks once a second: nothing wakes a sender when a channel closes.
-bool closed_within(const core_base::Channel<std::string>& ready, std::chrono::seconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    while (!ready.closed()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= until)
-            return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::seconds(1)));
-    }
-    return true;
-}
-
 // The check runs blocking on this thread of its own: the updater's fetch is
 // a blocking one, and nothing else runs here that it could hold up. The
 // thread ends as soon as the main window's channel closes, also while it
@@ -114,7 +101,7 @@ bool closed_within(const core_base::Channel<std::string>& ready, std::chrono::se
 // longer send: it would otherwise outlive the window, and the program.
 void update_thread(core_pack::desktop::Desktop d, std::shared_ptr<core_base::Channel<std::string>> ready) {
     for (int attempt = 0; attempt < 30 && !ring(); ++attempt)
-        if (closed_within(*ready, std::chrono::seconds(2)))
+        if (ready->closed_within(std::chrono::seconds(2)))
             return;
     for (;;) {
         const Outcome o = check(d);
@@ -125,7 +112,7 @@ void update_thread(core_pack::desktop::Desktop d, std::shared_ptr<core_base::Cha
             if (!ready->send(r->version))
                 return;
         }
-        if (closed_within(*ready, std::chrono::seconds(14400)))
+        if (ready->closed_within(std::chrono::seconds(14400)))
             return;
     }
 }
