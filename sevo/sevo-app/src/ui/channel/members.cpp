@@ -139,7 +139,10 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
         }
         return gui::AnyElement(std::move(parts));
     };
-    // A domain may hold people by the thousand: the rows scroll in a box 400 high at most.
+    // A domain may hold people by the thousand: the rows scroll in a box 400 high at most
+    // and only those near its view are built, so that what a frame builds stays bounded by
+    // what it shows (as the team page's members: 5,000 rows built whole took 35.5 ms a
+    // frame, 0.85 ms so).
     content.child(chat::scrolled_rows(window, "members-rows", s(400), 0, rows.size(), row_of));
     if (!rules.leave_hidden) {
         content.child(gui::div().h(gui::px(1)).bg(c(0xE6E6E4)).my(s(4)));

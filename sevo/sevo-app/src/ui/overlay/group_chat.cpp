@@ -109,7 +109,9 @@ std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window& window, 
         for (const auto& d : sv.loaded.me->domains)
             if (d.id == domain)
                 found = people_candidates(sv, d.people, chosen, query);
-    // A domain may have people by the thousand: only the rows near the view are built.
+    // A domain may have people by the thousand: only the rows near the view are built, so
+    // that what a frame builds stays bounded by what it shows (as the team page's members:
+    // 5,000 rows built whole took 35.5 ms a frame, 0.85 ms so).
     auto list = chat::scrolled_rows(window, "group-candidates", style::s(240), style::s(1),
                                     found.size(),
                                     [&](std::size_t i) { return candidate(sv, *found[i], weak); });

@@ -241,7 +241,9 @@ gui::AnyElement privacy_section(Sevo& sv, gui::Window& window, gui::WeakEntity<S
         return gui::AnyElement(std::move(row));
     };
     // The domains may hold people by the thousand: the column scrolls in a box of its own,
-    // 320 high at most.
+    // 320 high at most, and only the rows near its view are built, so that what a frame
+    // builds stays bounded by what it shows (as the team page's members: 5,000 rows built
+    // whole took 35.5 ms a frame, 0.85 ms so).
     auto rows = chat::scrolled_rows(window, "priority-list", s(320), 0, candidates.size(), row_of);
     return gui::AnyElement(
         group("Prioritní přístup při stavu Nerušit", gui::AnyElement(std::move(rows))));

@@ -22,7 +22,10 @@ struct Msg;
 namespace sevo_app::ui::chat {
 
 // From this many messages on, a conversation's log builds those near the view only: a few
-// of the server's pages are built whole.
+// of the server's pages are built whole. Built whole, a frame of a thread of 1,000
+// messages took 57 ms and of a chat of 1,000 70 ms (pane_bench, space_bench), four
+// frames of the 16.7 ms a frame may take, and what a frame builds grew with every message
+// a page brings (a page of 100,000 posts); so 0.36 ms and 0.55 ms, bounded by the view.
 inline constexpr std::size_t kLogWindowedFrom = 120;
 // The items' keys of a log of messages: their ids.
 std::vector<std::int64_t> message_keys(const std::vector<net::Msg>& messages);
