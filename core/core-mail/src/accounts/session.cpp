@@ -127,6 +127,8 @@ public:
 
     void run() {
         std::uint64_t unreadable = 0;
+        // An empty list goes too when cached rows of it did not read: the
+        // window says that folders were left out, rather than nothing.
         if (auto list = sorted_mailboxes(a_, &unreadable); list && (!list->empty() || unreadable > 0))
             emit(a_, event::Mailboxes{std::move(*list), unreadable});
         publish_outbox(a_);

@@ -47,6 +47,8 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
 
     if (r.auto_hyphenation)
         doc.settings.mut().auto_hyphenation = true;
+    // The file's default tab distance, where it gives one, sets the
+    // document's default stops (see the reader's `deftab`).
     if (r.default_tab)
         doc.settings.mut().default_tab = *r.default_tab;
     // RTF has no word for the layout mode, and the word processor opens

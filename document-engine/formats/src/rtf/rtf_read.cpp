@@ -1017,6 +1017,10 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "deff") { default_font = N; return; }
     if (n == "hyphauto") { auto_hyphenation = on; return; }
     if (n == "deftab") {
+        // The document's own distance of default tab stops (a writer gives
+        // it in every file's header): passed over, a tab went to the
+        // engine's half-inch stops where the file's own lay elsewhere, and
+        // its lines broke otherwise than the file's writer set them.
         if (N >= 20 && N <= 31680)
             default_tab = float(N) / 20.0f;
         return;
