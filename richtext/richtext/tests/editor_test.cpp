@@ -847,6 +847,8 @@ TEST(Editor, ALongParagraphKeepsShapedOnlyItsRowsNearTheView) {
     EXPECT_EQ(top.front(), 0u);
     EXPECT_LT(top.back(), 400u);
 
+    // The next frame lays the paragraph out anew: the rows above are let go.
+    const std::size_t count = rows.size();
     e.w->keystrokes("ctrl-end");
     e.redraw();
     const auto end = e.sel().focus;
@@ -856,8 +858,8 @@ TEST(Editor, ALongParagraphKeepsShapedOnlyItsRowsNearTheView) {
     EXPECT_EQ(c.y, at_end.y);
     auto bottom = shaped_rows();
     ASSERT_FALSE(bottom.empty());
-    EXPECT_EQ(bottom.back(), rows.size() - 1);
-    EXPECT_GT(bottom.front(), rows.size() - 400) << "the rows at the top are let go";
+    EXPECT_EQ(bottom.back(), count - 1);
+    EXPECT_GT(bottom.front(), count - 400) << "the rows at the top are let go";
 
     (void)moves_as_in(e, all, at_end);
 }

@@ -82,7 +82,10 @@ struct I420 {
     std::uint32_t height = 0;
 };
 
-// The open camera; dropping it stops the camera thread (detached).
+// The open camera; dropping it stops the camera thread. The thread is
+// detached: the view thread that drops the handle does not wait while the
+// device closes (a driver may take a frame's time or more); the thread sees
+// the stop at its next frame and ends by itself, before the program does.
 class CameraHandle {
 public:
     CameraHandle() = default;

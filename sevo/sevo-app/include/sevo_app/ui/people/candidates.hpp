@@ -18,7 +18,10 @@ bool name_admits(std::string_view name, std::string_view folded_query);
 
 // The people of `people` (anything with a `name` and an `id`), in list
 // order, that are not the signed-in user, not among `chosen` (by id) and
-// whose folded name holds `folded_query`.
+// whose folded name holds `folded_query`. Every list of people to add or
+// pick takes this one filter, so none offers the user to themselves: a new
+// group chat's candidates leave the user out, and adding oneself to a team
+// or channel one stands in already would only be refused.
 template <class Person>
 std::vector<const Person*> people_candidates(const Sevo& sv, const std::vector<Person>& people,
                                              const std::vector<std::int64_t>& chosen,
