@@ -5,6 +5,7 @@
 #include "text_impl.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 namespace gui {
 
@@ -19,7 +20,7 @@ Size measured_exact_size(const TextLayout& layout, const TextLayoutParams& p) {
     if (impl.exact_width < 0) {
         PangoRectangle logical;
         pango_layout_get_extents(impl.layout, nullptr, &logical);
-        impl.exact_width = float(logical.x + logical.width) / PANGO_SCALE * impl.scale;
+        impl.exact_width = float(std::int64_t(logical.x) + logical.width) / PANGO_SCALE * impl.scale;
         impl.exact_height = float(logical.height) / PANGO_SCALE * impl.scale;
     }
     float h = p.line_height > 0 ? p.line_height * float(layout.line_count) : impl.exact_height;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -967,7 +968,7 @@ bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept, b
             PangoRectangle logical;
             pango_glyph_string_extents(gs, item->analysis.font, nullptr, &logical);
             item_top = logical.y;
-            item_bottom = logical.y + logical.height;
+            item_bottom = int(std::int64_t(logical.y) + logical.height);
             if (entry) {
                 entry->glyphs = gs;
                 entry->top = item_top;
@@ -1150,11 +1151,25 @@ std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::s
     const float size = layout_size(im.context, text, p.font_size, runs);
     // The layout's lengths times `k` are the text's.
     const float k = p.font_size / size;
-    PangoLayout *layout = new_text_layout(im.context, text, size, runs, p.line_height / k);
+    // The most bytes a text may have and still not reach the longest line (at two ems a
+    // byte, more than any character takes).
+    const float unreached = kLongestLine / k / (size * 2);
+    // A text cut to a line or a few shows no more of itself than a line's length, and the
+    // library ellipsizes by measuring all that does not fit in its ints, which a text that
+    // reaches past the longest line overflows (its extents came out at minus two thousand
+    // million): only the start such a text can show is laid out, cut between characters.
+    std::string_view laid = text;
+    if ((p.truncate || p.line_clamp) && float(text.size()) > unreached) {
+        std::size_t end = std::size_t(unreached);
+        while (end > 0 && !stretch_may_end(text, end))
+            --end;
+        laid = text.substr(0, end);
+    }
+    PangoLayout *layout = new_text_layout(im.context, laid, size, runs, p.line_height / k);
     // No line is laid out longer than the shaping library can measure: past that its glyphs
     // come out on top of one another. Only a text long enough to reach it is held to it, as
     // a width given to a centred or right-aligned line would move it.
-    const bool reaches = float(text.size()) * size * 2 > kLongestLine / k;
+    const bool reaches = float(laid.size()) > unreached;
     std::optional<float> held = p.wrap_width;
     if (held)
         held = std::min(std::max(0.f, *held), kLongestLine);
@@ -1162,7 +1177,7 @@ std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::s
         held = kLongestLine;
     // Where a stretch ends near a line's end, the library may leave the stretch's last
     // character past the width: a text shaped in stretches is broken that much shorter.
-    if (held && in_stretches(text))
+    if (held && in_stretches(laid))
         held = std::max(0.f, *held - 2 * p.font_size);
     if (held) {
         pango_layout_set_width(layout, int(*held / k * PANGO_SCALE));
@@ -1206,7 +1221,7 @@ std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::s
     out->impl->scale = k;
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    const float exact_width = float(logical.x + logical.width) / PANGO_SCALE * k,
+    const float exact_width = float(std::int64_t(logical.x) + logical.width) / PANGO_SCALE * k,
                 exact_height = float(logical.height) / PANGO_SCALE * k;
     float width = exact_width;
     if (p.wrap_width && p.align != TextAlign::Left)
@@ -1217,7 +1232,7 @@ std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::s
     out->line_count = pango_layout_get_line_count(layout);
     out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
     out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE * k;
-    out->ellipsised = pango_layout_is_ellipsized(layout);
+    out->ellipsised = pango_layout_is_ellipsized(layout) || laid.size() < text.size();
     if (const PangoLayoutLine *first = pango_layout_get_line_readonly(layout, 0))
         out->right_to_left = first->resolved_dir == PANGO_DIRECTION_RTL;
     out->runs.assign(runs.begin(), runs.end());

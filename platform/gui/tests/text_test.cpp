@@ -134,6 +134,21 @@ TEST(Text, AWordOfAnyLengthIsMeasuredAndBrokenToItsLine) {
         EXPECT_GT(whole->size.width, 1e6f) << "breaks " << breaks;
         EXPECT_LE(whole->size.width, float(1 << 20)) << "breaks " << breaks;
     }
+    // Cut to a line or to three, with or without a width: the library's ellipsizing
+    // measured all of such a line in its ints and came out with extents past them.
+    p.break_words = true;
+    for (const std::optional<float> width : {std::optional<float>(500), std::optional<float>()})
+        for (const std::optional<int> clamp : {std::optional<int>(), std::optional<int>(3)}) {
+            SCOPED_TRACE(std::string(width ? "a width" : "no width") + (clamp ? ", three lines" : ", one line"));
+            p.wrap_width = width;
+            p.truncate = !clamp;
+            p.line_clamp = clamp;
+            const auto cut = ts.layout(line, plain(line), p);
+            EXPECT_TRUE(cut->ellipsised);
+            EXPECT_GT(cut->size.width, width ? 400 : 1000);
+            EXPECT_LE(cut->size.width, width ? *width : float(1 << 20));
+            EXPECT_LE(cut->line_count, clamp ? 3 : 1);
+        }
 }
 
 TEST(Text, UnchangedTextIsNotShapedAgain) {
