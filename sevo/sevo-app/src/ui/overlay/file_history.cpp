@@ -23,7 +23,9 @@ std::optional<gui::AnyElement> render_file_history(Sevo& sv) {
     if (!about)
         return std::nullopt;
     const DriveSubject& o = *about;
-    // The dialog's body bounds and scrolls a long story.
+    // The dialog's body bounds and scrolls a long story, the item's name with the rows: a
+    // scrolling box of the rows inside the body's own (at most 600 high) would have no
+    // height of its own to scroll in, and two nested scrolls would take the wheel in turn.
     auto list = gui::div().id("history-list").flex_col().gap(s(8));
     // Another item's history, asked for earlier, is not this one's.
     const auto& h = sv.loaded.open_item_history;
