@@ -1168,8 +1168,9 @@ std::shared_ptr<const TextLayout> find_or_make_layout(TextSystem &system, std::s
     PangoLayout *layout = new_text_layout(im.context, laid, size, runs, p.line_height / k);
     // No line is laid out longer than the shaping library can measure: past that its glyphs
     // come out on top of one another. Only a text long enough to reach it is held to it, as
-    // a width given to a centred or right-aligned line would move it.
-    const bool reaches = float(laid.size()) > unreached;
+    // a width given to a centred or right-aligned line would move it. A text cut above
+    // still counts as one that reaches: it breaks as the whole text would.
+    const bool reaches = float(text.size()) > unreached;
     std::optional<float> held = p.wrap_width;
     if (held)
         held = std::min(std::max(0.f, *held), kLongestLine);
