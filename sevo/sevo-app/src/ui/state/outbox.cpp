@@ -201,10 +201,20 @@ std::string mark_of(const Sevo& s, bool leaving) {
             mark += "c" + std::to_string(key.first) + ":" + std::to_string(key.second) + ":" +
                     std::to_string(change.asked) + ";";
     const std::hash<std::string> hash;
-    for (const auto& [space, post] : kept_posts(s, leaving))
+    auto mark_post = [&](std::int64_t space, const Post& post) {
         mark += "p" + std::to_string(space) + ":" +
                 std::to_string(hash(post.subject) ^ (hash(post.body) << 1)) +
                 (post.with_subject ? "s;" : ";");
+    };
+    // Every frame asks for the mark: the posts kept while the window stays
+    // are the channels' drafts themselves, marked where they stand rather
+    // than copied first.
+    if (leaving)
+        for (const auto& [space, post] : kept_posts(s, true))
+            mark_post(space, post);
+    else
+        for (const auto& [space, post] : s.view_state.post_drafts)
+            mark_post(space, post);
     return mark;
 }
 
