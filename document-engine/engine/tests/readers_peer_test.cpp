@@ -209,6 +209,14 @@ odt("ruled-wide.odt", ruled(("Wide",)), auto=RULE % ("Wide", "60pt", "60pt", "2p
 open(out + "boxed.rtf", "w").write(HEAD + "".join(
     r"\pard\plain P%d %s%s\par\pard\plain\box\brdrs\brdrw40\brsp120 Boxed line %d\par" % (i, W, W, i)
     for i in range(12)) + "}")
+# Bullet rows as the office suite writes a table of relative columns: the
+# edges share 65535 among the columns, so the row is as wide as the text and
+# its text column holds a few words a line, not a page's width of them.
+RELATIVE = (r"\trowd\trql\ltrrow\trpaddft3\trpaddt0\trpaddfl3\trpaddl0\trpaddfb3\trpaddb0\trpaddfr3\trpaddr0"
+            r"\cellx7051\cellx7789\cellx9721\cellx65535")
+open(out + "relative-rows.rtf", "w").write(HEAD + r"\pard\plain Items:\par " + "".join(
+    RELATIVE + r"\pard\plain\intbl\cell\pard\plain\intbl\u8226\'95\cell\pard\plain\intbl\cell"
+    r"\pard\plain\intbl\sa120 Item %d %s\cell\row" % (i, W) for i in range(10)) + r"\pard\plain After the list\par}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -562,6 +570,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"hyphens.odt", "a paragraph hyphenates as its nearest style that says, and not by default", false, false},
         {"page-roman.odt", "a page number's own numerals win over its page's", false, false},
         {"page-roman-rtf.rtf", "a page number field's roman switch gives its numerals", false, false},
+        {"relative-rows.rtf", "a row wider than 32767 twips shares the text width among its cells", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

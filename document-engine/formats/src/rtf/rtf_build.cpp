@@ -680,9 +680,23 @@ void Reader::end_table() {
                 prev = edge;
             }
         }
+        // A row wider than 32767 twips (a width no 16-bit count holds, and no
+        // page is that wide) gives its cells' widths as shares of the text
+        // width, not as twips: an office suite writes a table of relative
+        // columns so, with its last edge at 65535. Such a table is scaled to
+        // the text width by its widest row; taken as twips, its last column
+        // ran far past the page and the others stood out of proportion.
+        std::int64_t widest = 0;
+        for (const auto &list : edges)
+            widest = std::max<std::int64_t>(widest, list.back());
+        float scale = 1;
+        if (widest > 32767) {
+            const model::SectionProps page = section_props(section, doc_page);
+            scale = (page.page_w - page.margin_left - page.margin_right) / twips(static_cast<std::int32_t>(widest));
+        }
         std::int32_t prev = 0;
         for (auto e : distinct) {
-            t.widths.push_back(twips(e - prev));
+            t.widths.push_back(twips(e - prev) * scale);
             prev = e;
         }
     }
