@@ -217,6 +217,10 @@ RELATIVE = (r"\trowd\trql\ltrrow\trpaddft3\trpaddt0\trpaddfl3\trpaddl0\trpaddfb3
 open(out + "relative-rows.rtf", "w").write(HEAD + r"\pard\plain Items:\par " + "".join(
     RELATIVE + r"\pard\plain\intbl\cell\pard\plain\intbl\u8226\'95\cell\pard\plain\intbl\cell"
     r"\pard\plain\intbl\sa120 Item %d %s\cell\row" % (i, W) for i in range(10)) + r"\pard\plain After the list\par}")
+# Horizontal rules as the office suite writes them: empty paragraphs with a
+# bottom border, their mark in 6 pt type, so each is half a line tall.
+open(out + "rules-small.rtf", "w").write(HEAD + "".join(
+    r"\pard\plain Line %d\par\pard\plain\sb0\sa0\brdrb\brdrdb\brdrw1\brsp0\fs12\par" % i for i in range(24)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -571,6 +575,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"page-roman.odt", "a page number's own numerals win over its page's", false, false},
         {"page-roman-rtf.rtf", "a page number field's roman switch gives its numerals", false, false},
         {"relative-rows.rtf", "a row wider than 32767 twips shares the text width among its cells", false, false},
+        {"rules-small.rtf", "a horizontal rule is as tall as the type its mark is set in", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

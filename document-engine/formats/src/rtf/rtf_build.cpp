@@ -339,8 +339,10 @@ void Reader::end_paragraph(bool in_cell) {
     p.del = std::move(taken.del);
     if (p.kind == ParaKind::Normal && p.inlines.empty() && story.hrule)
         p.kind = ParaKind::Rule;
-    // A paragraph without text is as tall as the text its mark is set in.
-    if (p.kind == ParaKind::Normal && p.inlines.empty() && (st.fmt.size || st.fmt.font)) {
+    // A paragraph without text is as tall as the text its mark is set in,
+    // a horizontal rule's too (a writer sets its line in small type).
+    if ((p.kind == ParaKind::Normal || p.kind == ParaKind::Rule) && p.inlines.empty() &&
+        (st.fmt.size || st.fmt.font)) {
         Fmt mark;
         mark.size = st.fmt.size;
         mark.font = st.fmt.font;
