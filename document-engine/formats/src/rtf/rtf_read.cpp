@@ -562,6 +562,8 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
             if (!levels_read.empty())
                 levels_read.back().nfc = N;
         } else if (n == "li" || n == "lin" || n == "fi") {
+            // The level's indents, which its items without their own take:
+            // passed over, they stood at the built-in half inch.
             if (!levels_read.empty())
                 (n == "fi" ? levels_read.back().first : levels_read.back().left) = clamp(N, -31680, 31680);
         } else if (n == "levelstartat") {
