@@ -339,8 +339,10 @@ void Reader::end_paragraph(bool in_cell) {
     p.del = std::move(taken.del);
     if (p.kind == ParaKind::Normal && p.inlines.empty() && story.hrule)
         p.kind = ParaKind::Rule;
-    // A paragraph without text is as tall as the text its mark is set in.
-    if (p.kind == ParaKind::Normal && p.inlines.empty() && (st.fmt.size || st.fmt.font)) {
+    // A paragraph without text is as tall as the text its mark is set in,
+    // a horizontal rule's too (a writer sets its line in small type).
+    if ((p.kind == ParaKind::Normal || p.kind == ParaKind::Rule) && p.inlines.empty() &&
+        (st.fmt.size || st.fmt.font)) {
         Fmt mark;
         mark.size = st.fmt.size;
         mark.font = st.fmt.font;
@@ -680,9 +682,23 @@ void Reader::end_table() {
                 prev = edge;
             }
         }
+        // A row wider than 32767 twips (a width no 16-bit count holds, and no
+        // page is that wide) gives its cells' widths as shares of the text
+        // width, not as twips: an office suite writes a table of relative
+        // columns so, with its last edge at 65535. Such a table is scaled to
+        // the text width by its widest row; taken as twips, its last column
+        // ran far past the page and the others stood out of proportion.
+        std::int64_t widest = 0;
+        for (const auto &list : edges)
+            widest = std::max<std::int64_t>(widest, list.back());
+        float scale = 1;
+        if (widest > 32767) {
+            const model::SectionProps page = section_props(section, doc_page);
+            scale = (page.page_w - page.margin_left - page.margin_right) / twips(static_cast<std::int32_t>(widest));
+        }
         std::int32_t prev = 0;
         for (auto e : distinct) {
-            t.widths.push_back(twips(e - prev));
+            t.widths.push_back(twips(e - prev) * scale);
             prev = e;
         }
     }
