@@ -221,21 +221,6 @@ open(out + "relative-rows.rtf", "w").write(HEAD + r"\pard\plain Items:\par " + "
 # bottom border, their mark in 6 pt type, so each is half a line tall.
 open(out + "rules-small.rtf", "w").write(HEAD + "".join(
     r"\pard\plain Line %d\par\pard\plain\sb0\sa0\brdrb\brdrdb\brdrw1\brsp0\fs12\par" % i for i in range(24)) + "}")
-# A list level's own indents (\li, \fi in the list table), which its
-# items take where they give none: an inch from the margin, not half.
-ITEMS_HEAD = (r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}{\stylesheet{\s0 Normal;}"
-              r"{\s64\sbasedon0\li1701\fi0 Item;}}{\*\listtable{\list\listtemplateid3{\listlevel\levelnfc23"
-              r"\leveljc0\levelstartat1\levelfollow0{\leveltext \'01\u8226 ?;}{\levelnumbers;}\fi-720\li1440}"
-              r"\listid3}}{\listoverridetable{\listoverride\listid3\listoverridecount0\ls3}}"
-              r"\paperw6000\paperh6000\margl720\margr720\margt720\margb720")
-open(out + "list-level-rtf.rtf", "w").write(ITEMS_HEAD + "".join(
-    r"\pard\plain\ls3 Item %d %s\par" % (i, W) for i in range(8)) + "}")
-# List items as the office suite writes them: its style's indents, the
-# level and the list, then the style's and the level's indents added up;
-# it reads them back at the level's own indents, so their lines are longer.
-open(out + "list-indents-rtf.rtf", "w").write(ITEMS_HEAD + "".join(
-    r"\pard\plain\s64\li1701\ri0\fi0{\listtext\pard\plain \u8226\'3f\tab}\ilvl0\ls3 \li3141\ri0\fi-720 Item %d %s\par"
-    % (i, W) for i in range(8)) + "}")
 # A bullet list whose level names a font number the table lacks: its labels
 # are set in the face the system gives a font without a name (DejaVu Sans
 # here), which reaches higher than the text's Liberation Mono: each line is
@@ -591,9 +576,6 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"page-roman-rtf.rtf", "a page number field's roman switch gives its numerals", false, false},
         {"relative-rows.rtf", "a row wider than 32767 twips shares the text width among its cells", false, false},
         {"rules-small.rtf", "a horizontal rule is as tall as the type its mark is set in", false, false},
-        {"list-level-rtf.rtf", "an RTF list item without indents of its own takes its level's", false, false},
-        {"list-indents-rtf.rtf", "indents given before a list level and its list give way to the level's", false,
-         false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

@@ -107,10 +107,6 @@ std::shared_ptr<const std::vector<model::ListLevelDef>> list_levels(const std::v
         def.format = level_format(r.nfc);
         def.start = static_cast<std::uint32_t>(std::max(r.start, 0));
         def.font = r.font;
-        if (r.left)
-            def.indent = static_cast<float>(*r.left) / 20.0f;
-        if (r.first)
-            def.hanging = std::max(-static_cast<float>(*r.first) / 20.0f, 0.0f);
         def.text.clear();
         if (!r.text.empty()) {
             const std::size_t length = std::min<std::size_t>(r.text.front(), r.text.size() - 1);
@@ -561,11 +557,6 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         } else if (n == "levelnfc" || n == "levelnfcn") {
             if (!levels_read.empty())
                 levels_read.back().nfc = N;
-        } else if (n == "li" || n == "lin" || n == "fi") {
-            // The level's indents, which its items without their own take:
-            // passed over, they stood at the built-in half inch.
-            if (!levels_read.empty())
-                (n == "fi" ? levels_read.back().first : levels_read.back().left) = clamp(N, -31680, 31680);
         } else if (n == "levelstartat") {
             if (!levels_read.empty())
                 levels_read.back().start = clamp(N, 0, 32767);
@@ -849,7 +840,6 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
         s.in_table = s.page_break_before = s.multiple_spacing = s.keep_next = s.keep_lines = s.contextual = false;
         s.align = 255;
         s.list_level = 0;
-        s.level_indents = 0;
         s.border_side = 0;
         s.font_code_page.reset();
     } else if (n == "s") {
@@ -874,12 +864,9 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "qr") s.align = 2;
     else if (n == "qj") s.align = 3;
     else if (n == "qd") s.align = 4;
-    else if (one_of(n, {"li", "lin", "ri", "rin", "fi"})) {
-        if (s.level_indents == 3)
-            return true;
-        s.level_indents = std::max<std::uint8_t>(s.level_indents, 1);
-        (n == "fi" ? s.first_indent : n[0] == 'l' ? s.left_indent : s.right_indent) = N;
-    }
+    else if (n == "li" || n == "lin") s.left_indent = N;
+    else if (n == "ri" || n == "rin") s.right_indent = N;
+    else if (n == "fi") s.first_indent = N;
     else if (n == "sb") s.space_before = N;
     else if (n == "sa") s.space_after = N;
     else if (n == "sl") s.line_spacing = N;
@@ -894,19 +881,8 @@ bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t par
     else if (n == "widctlpar") s.widows = true;
     else if (n == "nowidctlpar") s.widows = false;
     else if (tab_word(s, n, N)) return true;
-    else if (n == "ls") {
-        s.list = N;
-        if (s.level_indents == 2) {
-            s.level_indents = 3;
-            s.left_indent.reset();
-            s.right_indent.reset();
-            s.first_indent.reset();
-        }
-    } else if (n == "ilvl") {
-        s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
-        if (s.level_indents == 1)
-            s.level_indents = 2;
-    }
+    else if (n == "ls") s.list = N;
+    else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
     else if (n == "intbl") s.in_table = true;
     else if (frame_word(s, n, N)) return true;
     else if (one_of(n, {"brdrt", "brdrl", "brdrb", "brdrr"})) {

@@ -102,13 +102,6 @@ struct St {
     // \contextualspace: no space between paragraphs of one style.
     bool contextual = false;
     std::uint8_t align = 255, list_level = 0;
-    // Indent words, then \ilvl, then \ls: the list level's indents stand
-    // and the paragraph's, before and after, do not. The office suite
-    // writes its list items so (its style's indents, the level, the list,
-    // then the two added up) and reads them back at the level's indents.
-    // 0 none of that yet, 1 an indent given, 2 then the level, 3 then the
-    // list.
-    std::uint8_t level_indents = 0;
 };
 
 // Padding as the row or cell words give it, in twips: top, left, bottom,
@@ -267,8 +260,6 @@ struct Reader {
         std::u32string text;
         // The label's font (\f), by its name in the font table.
         std::optional<std::string> font;
-        // The level's indents (\li, \fi), twips.
-        std::optional<std::int32_t> left, first;
     };
     std::vector<RawLevel> levels_read;
     // The \pn group being read: its level (0 numbered body text, 10 a
