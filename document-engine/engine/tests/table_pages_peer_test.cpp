@@ -35,6 +35,17 @@ float row_top(Session& s, std::size_t page, std::uint32_t block, std::uint64_t r
     return -1;
 }
 
+// Rows whose style keeps each of them whole, at the foot of a small page:
+// a row that does not fit there goes on to the next page whole.
+const std::string KEPT_ROWS = std::string(SMALL_FILES) + R"(odt("kept.odt", "<text:p>Fill %s</text:p>" % W +
+    '<table:table table:name="T"><table:table-column table:number-columns-repeated="2"/>%s</table:table>'
+    '<text:p>After</text:p>' % "".join(
+        '<table:table-row table:style-name="R"><table:table-cell><text:p>*</text:p></table:table-cell><table:table-cell>'
+        '<text:p>Kept%d %s%s</text:p></table:table-cell></table:table-row>' % (i, W, W[:60]) for i in range(4)),
+    auto='<style:style style:name="R" style:family="table-row"><style:table-row-properties fo:keep-together="always"/>'
+         '</style:style>')
+)";
+
 } // namespace table_pages_peer
 
 TEST(TablePagesPeer, LongTablesPageAlikeBeforeAndAfterAnEdit) {
@@ -102,4 +113,18 @@ TEST(TablePagesPeer, LongTablesPageAlikeBeforeAndAfterAnEdit) {
     if (saved_table->rows.empty() || !saved_table->rows[0].props.header || !saved_table->props.width)
         GTEST_SKIP() << "the saved .docx does not keep the table's header rows and widths";
     EXPECT_EQ(alike(ours_edited, theirs_edited), "");
+}
+
+TEST(TablePagesPeer, RowsTheirStyleKeepsTogetherGoOnWhole) {
+    using namespace table_pages_peer;
+    if (!small_file_peers())
+        GTEST_SKIP() << "python-docx writes the files, LibreOffice makes its PDFs, poppler reads both";
+    support::use_test_fonts("table-kept-peer-fonts");
+    test_peer::TempDir dir("table-kept-peer");
+    ASSERT_EQ(write_small_files(dir.path(), KEPT_ROWS), "");
+    const fs::path file = dir.path() / "kept.odt", theirs = dir.path() / "kept.pdf", ours = dir.path() / "kept.ours.pdf";
+    ASSERT_TRUE(soffice(dir.path(), {file}, "pdf"));
+    ASSERT_EQ(save_pdf_of(file, ours), "");
+    ASSERT_GT(page_count(theirs), 1);
+    EXPECT_EQ(pages_differ(ours, theirs), "");
 }

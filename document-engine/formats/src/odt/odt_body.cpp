@@ -446,6 +446,12 @@ bool Conv::table_part_start(const Ev &ev, std::string_view local) {
         if (!tables_.empty()) {
             tables_.back().row.clear();
             tables_.back().pending_covered = 0;
+            // The row's style may keep it whole on one page, and its cells
+            // carry that for the row: read as the other cell looks are, or a
+            // row the file keeps together would break across two pages.
+            const auto s = attr(ev.attrs, "table:style-name");
+            const auto it = s ? styles_.styles.find(std::string(*s)) : styles_.styles.end();
+            tables_.back().row_kept = it != styles_.styles.end() && it->second.keep_together.value_or(false);
         }
     } else if (local == "table-cell") {
         cell_start(ev);
@@ -1381,8 +1387,10 @@ void Conv::cell_end() {
             last->space_after = 0.0f;
     }
     c.blocks = std::move(content);
-    if (!tables_.empty() && tables_.back().row.size() < MAX_CELLS)
+    if (!tables_.empty() && tables_.back().row.size() < MAX_CELLS) {
+        c.row_kept = tables_.back().row_kept;
         tables_.back().row.push_back(std::move(c));
+    }
 }
 
 // ---- tracked changes -----------------------------------------------------------------------

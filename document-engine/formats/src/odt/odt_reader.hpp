@@ -111,7 +111,8 @@ struct StyleInfo {
     // (none on every side: the style draws no box, whatever its parent's).
     std::optional<model::Borders> para_box;
     std::optional<bool> keep_with_next;
-    // Whether the paragraph's lines stay on one page ("fo:keep-together").
+    // Whether the paragraph's lines, or a row style's row, stay on one page
+    // ("fo:keep-together").
     std::optional<bool> keep_together;
     std::optional<bool> contextual_spacing;
     // The style's tab stops, from its left margin; empty when it clears them.
@@ -385,6 +386,8 @@ struct TableB {
     std::optional<float> width;
     std::optional<model::Align> align;
     std::uint32_t pending_covered = 0;
+    // The current row's style keeps it whole on one page.
+    bool row_kept = false;
     // The table starts a page: its first paragraph breaks before it.
     bool break_before = false;
     bool collapsing = false;

@@ -1006,6 +1006,10 @@ struct StylePass {
             list_level = level;
         } else if (local == "list-level-properties" || local == "list-level-label-alignment") {
             list_level_props(local, a);
+        } else if (local == "table-row-properties") {
+            // A row that must not break across pages; "auto" lets it.
+            if (auto v = attr(a, "fo:keep-together"); v && style)
+                style->second.keep_together = trimmed(*v) == "always";
         } else if (local == "table-column-properties") {
             if (!style)
                 return;
