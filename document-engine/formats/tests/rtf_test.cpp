@@ -536,6 +536,22 @@ TEST(RtfTables, GridSpansAndMerges) {
 
     auto bad = parsed("{\\rtf1\\trowd\\cellx3000\\cellx2000\\intbl a\\cell b\\cell\\row}");
     EXPECT_TRUE(bad.body.blocks[0].table()->widths.empty());
+    // A row wider than 32767 twips shares the text width among its cells:
+    // a Letter page's 468 pt between its margins, or a narrow page's 100 pt.
+    struct Case {
+        const char *page;
+        std::vector<float> widths;
+    } cases[] = {
+        {"", {234, 117, 117}},
+        {"\\paperw4000\\margl1000\\margr1000", {50, 25, 25}},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        auto rel = parsed(std::string("{\\rtf1") + c.page +
+                          "\\trowd\\cellx32768\\cellx49152\\cellx65536\\intbl a\\cell b\\cell c\\cell\\row}");
+        ASSERT_TRUE(rel.body.blocks[0].table());
+        EXPECT_EQ(rel.body.blocks[0].table()->widths, c.widths);
+    }
 }
 
 // A row keeps the widths its cells give unless it asks to be fitted round

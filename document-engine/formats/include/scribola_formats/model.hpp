@@ -403,6 +403,9 @@ struct ListCounter {
 std::optional<Rgb> parse_color(std::string_view text);
 // Whether the family name is a monospaced programming font.
 bool is_mono(std::string_view font);
+// The width between a section's margins, the gutter left out, and at least
+// 72 points.
+float text_width_of(const SectionProps &s);
 // The document model's ruby object for a base text, its annotation and the
 // base font size in points.
 scribola_doc::para::InlineObject ruby_object(std::string base, std::string text, float base_size);

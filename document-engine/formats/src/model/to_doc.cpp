@@ -524,14 +524,6 @@ void framed_paragraphs(ToDoc &ctx, const Para &p, std::size_t depth, sd::Blocks 
     }
 }
 
-
-// The width between the page's margins, the gutter left out, and at least
-// 72 points.
-float text_width_of(const SectionProps &s) {
-    const float w = s.page_w - s.margin_left - s.margin_right - s.gutter;
-    return std::isfinite(w) ? std::max(w, 72.0f) : 468.0f;
-}
-
 void ToDoc::para(sd::Paragraph &out, const Para &p, bool list_allowed, std::uint32_t list_id) {
     para_props_into(this, out.props, p, list_allowed, list_id);
     // A paragraph with no text keeps its mark's formatting: it sets the empty
@@ -1141,6 +1133,11 @@ sd::InlineObject ruby_object(std::string base, std::string text, float x) {
     r.align = sd::para::RubyAlign::Center;
     r.props = sp::CharProps{};
     return sd::InlineObject(std::move(r));
+}
+
+float text_width_of(const SectionProps &s) {
+    const float w = s.page_w - s.margin_left - s.margin_right - s.gutter;
+    return std::isfinite(w) ? std::max(w, 72.0f) : 468.0f;
 }
 
 } // namespace scribola_formats::model

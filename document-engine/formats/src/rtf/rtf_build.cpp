@@ -692,10 +692,8 @@ void Reader::end_table() {
         for (const auto &list : edges)
             widest = std::max<std::int64_t>(widest, list.back());
         float scale = 1;
-        if (widest > 32767) {
-            const model::SectionProps page = section_props(section, doc_page);
-            scale = (page.page_w - page.margin_left - page.margin_right) / twips(static_cast<std::int32_t>(widest));
-        }
+        if (widest > 32767)
+            scale = model::text_width_of(section_props(section, doc_page)) / twips(static_cast<std::int32_t>(widest));
         std::int32_t prev = 0;
         for (auto e : distinct) {
             t.widths.push_back(twips(e - prev) * scale);
