@@ -296,6 +296,27 @@ odt("preformatted-size.odt", "<text:p>Examples:</text:p>" + "".join(
     auto='<style:style style:name="P2" style:family="paragraph" style:parent-style-name="Preformatted_20_Text">'
     '<style:text-properties fo:font-size="8pt"/></style:style>')
 
+# An item's later paragraphs: code lines of a small preformatted style with
+# room after them and a text paragraph with its own room, each at the item's
+# text, and the next item numbered on.
+ITEM_ODT = ('<style:style style:name="Preformatted_20_Text" style:display-name="Preformatted Text" '
+    'style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-top="0pt" '
+    'fo:margin-bottom="0pt"/><style:text-properties fo:font-family="\'DejaVu Sans Mono\'" style:font-pitch="fixed" '
+    'fo:font-size="10pt"/></style:style><style:style style:name="Text_20_body" style:display-name="Text body" '
+    'style:family="paragraph" style:parent-style-name="Standard"><style:paragraph-properties fo:margin-top="0pt" '
+    'fo:margin-bottom="9pt"/></style:style>')
+ITEM_AUTO = ('<text:list-style style:name="L1"><text:list-level-style-number text:level="1" style:num-suffix="." '
+    'style:num-format="1"><style:list-level-properties text:space-before="20pt" text:min-label-width="16pt"/>'
+    '</text:list-level-style-number></text:list-style><style:style style:name="P4" style:family="paragraph" '
+    'style:parent-style-name="Preformatted_20_Text"><style:paragraph-properties fo:margin-bottom="12pt"/>'
+    '</style:style>')
+odt("list-item-paragraphs.odt", '<text:list text:style-name="L1">' + "".join(
+    '<text:list-item><text:p text:style-name="Text_20_body">Item %d %s</text:p>'
+    '<text:p text:style-name="Preformatted_20_Text">code %d: value = compute(alpha, beta);</text:p>'
+    '<text:p text:style-name="P4">print(value) # %d</text:p>'
+    '<text:p text:style-name="Text_20_body">Then %d %s</text:p></text:list-item>' % (i, W[:60], i, i, i, W[:40])
+    for i in range(12)) + '</text:list>' + LONG, styles=ITEM_ODT, auto=ITEM_AUTO)
+
 # Page breaks before that named styles give, a heading's and another's, and
 # an automatic style over one of them that says there is none; a table's
 # cells, whose paragraphs start no page whatever their styles say.
@@ -541,6 +562,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"picture-unwrapped.odt", "a picture whose style says nothing of wrapping has text beside it", false, false},
         {"title-size.odt", "an automatic style's own size wins over the title style's", false, false},
         {"preformatted-size.odt", "an automatic style's own size wins over the preformatted style's", false, false},
+        {"list-item-paragraphs.odt", "the later paragraphs of a list item keep their own style at the item's text indent",
+         false, false},
         {"title-heading.odt", "a heading in the title's style has the title's size", false, false},
         {"tab-distance.odt", "tabs go to the default stops the default paragraph style spaces", false, false},
         {"tab-space.odt", "the space after a tab or a line break stands", false, false},

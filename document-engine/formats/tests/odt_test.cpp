@@ -10,6 +10,7 @@
 #include "formats_fixtures.hpp"
 #include "odt/odt_reader.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_formats/odt.hpp"
 
@@ -1001,26 +1002,87 @@ TEST(OdtStyles, ChainsStopAtLoopsAndSixteen) {
     EXPECT_TRUE(odt::style_chain(m, "missing").empty());
 }
 
-TEST(OdtBody, ListsNestAndItemsJoinTheirParagraphs) {
+// An item's second and later paragraphs, before and after a list nested in
+// it, show no label and do not count: each keeps its own style and stands
+// where the item's text starts, or at its own indents where it gives them.
+TEST(OdtBody, ListsNestAndItemsKeepTheirLaterParagraphs) {
     const std::string automatic =
-        "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" "
-        "style:num-format=\"1\"/><text:list-level-style-bullet text:level=\"2\"/></text:list-style>";
+        "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" style:num-format=\"1\">"
+        "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+        "<style:list-level-label-alignment fo:margin-left=\"40pt\" fo:text-indent=\"-15pt\"/>"
+        "</style:list-level-properties></text:list-level-style-number><text:list-level-style-bullet "
+        "text:level=\"2\"/></text:list-style>"
+        "<style:style style:name=\"Preformatted_20_Text\" style:family=\"paragraph\"/>"
+        "<style:style style:name=\"Ex\" style:family=\"paragraph\" style:parent-style-name=\"Preformatted_20_Text\">"
+        "<style:paragraph-properties fo:margin-bottom=\"9pt\" fo:text-align=\"center\"/></style:style>"
+        "<style:style style:name=\"Own\" style:family=\"paragraph\"><style:paragraph-properties "
+        "fo:margin-left=\"10pt\" fo:text-indent=\"5pt\"/></style:style>";
     const std::string body =
-        "<text:list text:style-name=\"N\"><text:list-item><text:p>one</text:p><text:p>more</text:p>"
-        "<text:list><text:list-item><text:p>inner</text:p></text:list-item></text:list>"
-        "</text:list-item><text:list-header><text:p>head</text:p></text:list-header></text:list>"
+        "<text:list text:style-name=\"N\"><text:list-item><text:p>one</text:p>"
+        "<text:p text:style-name=\"Ex\">more</text:p>"
+        "<text:list><text:list-item><text:p>inner</text:p><text:p>inner more</text:p></text:list-item></text:list>"
+        "<text:p text:style-name=\"Own\">tail</text:p></text:list-item>"
+        "<text:list-item><text:p>two</text:p></text:list-item>"
+        "<text:list-header><text:p>head</text:p></text:list-header></text:list>"
         "<text:p>after</text:p>";
     auto b = converted(content_xml(body, automatic));
-    ASSERT_EQ(b.size(), 4u);
-    EXPECT_EQ(para(b, 0).text(), "one\nmore");
+    ASSERT_EQ(b.size(), 8u);
+    EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "more", "inner", "inner more", "tail", "two", "head",
+                                                  "after"}));
     ASSERT_TRUE(para(b, 0).list);
     EXPECT_TRUE(para(b, 0).list->ordered);
     EXPECT_EQ(para(b, 0).list->level, 0);
-    ASSERT_TRUE(para(b, 1).list);
-    EXPECT_EQ(para(b, 1).list->level, 1);
-    EXPECT_FALSE(para(b, 1).list->ordered); // the inner list takes the outer style
+    const Para &more = para(b, 1);
+    EXPECT_FALSE(more.list);
+    EXPECT_EQ(more.kind, ParaKind::Code);
+    EXPECT_EQ(more.space_after, 9.0f);
+    EXPECT_EQ(more.align, Align::Center);
+    EXPECT_EQ(more.indent_left, 40.0f);
+    EXPECT_EQ(more.indent_first, 0.0f);
     ASSERT_TRUE(para(b, 2).list);
+    EXPECT_EQ(para(b, 2).list->level, 1);
+    EXPECT_FALSE(para(b, 2).list->ordered); // the inner list takes the outer style
+    // The level the file leaves unplaced stands where the built-in one puts
+    // its text.
     EXPECT_FALSE(para(b, 3).list);
+    EXPECT_EQ(para(b, 3).indent_left,
+              sd::numbering::levels_for(sd::numbering::ListKind::Bullet).at(1).indent);
+    EXPECT_EQ(para(b, 3).indent_first, 0.0f);
+    EXPECT_FALSE(para(b, 4).list);
+    EXPECT_EQ(para(b, 4).indent_left, 10.0f);
+    EXPECT_EQ(para(b, 4).indent_first, 5.0f);
+    ASSERT_TRUE(para(b, 5).list);
+    EXPECT_EQ(para(b, 5).list->list, para(b, 0).list->list);
+    ASSERT_TRUE(para(b, 6).list);
+    EXPECT_FALSE(para(b, 7).list);
+
+    // In the document the later paragraphs take no number: the next item
+    // shows 2.
+    const sd::Document d = imported(package(content_xml(body, automatic)));
+    ASSERT_EQ(d.body.size(), 8u);
+    sd::numbering::Counters counters;
+    std::vector<std::string> labels;
+    for (const auto &blk : d.body)
+        if (const auto &n = blk->para()->props.numbering)
+            if (auto l = counters.next_label(*d.numbering, n->num, n->level))
+                labels.push_back(blk->para()->text + "=" + l->first);
+    EXPECT_EQ(labels, (std::vector<std::string>{"one=1", "inner=\xE2\x80\xA2", "two=2", "head=3"}));
+    EXPECT_EQ(d.body[1]->para()->props.indent_left, 40.0f);
+
+    // The older form places the text past the label's room from the
+    // paragraph's indents, and a paragraph without a label there too.
+    const auto old = converted(content_xml(
+        "<text:list text:style-name=\"O\"><text:list-item><text:p>a</text:p><text:p>b</text:p></text:list-item>"
+        "</text:list>",
+        "<text:list-style style:name=\"O\"><text:list-level-style-bullet text:level=\"1\" text:bullet-char=\"*\">"
+        "<style:list-level-properties text:space-before=\"20pt\" text:min-label-width=\"16pt\"/>"
+        "</text:list-level-style-bullet></text:list-style>"));
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(para(old, 0).indent_left, 36.0f);
+    EXPECT_EQ(para(old, 0).indent_first, -16.0f);
+    EXPECT_FALSE(para(old, 1).list);
+    EXPECT_EQ(para(old, 1).indent_left, 36.0f);
+    EXPECT_EQ(para(old, 1).indent_first.value_or(0.0f), 0.0f);
     // A 65th nested list goes with its content.
     std::string deep;
     for (int i = 0; i < 65; ++i)
@@ -1139,7 +1201,9 @@ TEST(OdtBody, TablesWithSpansHeadersAndWidths) {
     // paragraph lands ahead of its table; a table without rows is dropped.
     ASSERT_EQ(b.size(), 6u);
     EXPECT_EQ(b[0].para()->text(), "before");
-    ASSERT_TRUE(b[2].para() && b[2].para()->list);
+    // The item's paragraph after the table is not its first: no label.
+    ASSERT_TRUE(b[2].para());
+    EXPECT_FALSE(b[2].para()->list);
     EXPECT_EQ(b[2].para()->text(), "after");
     EXPECT_EQ(b[3].para()->text(), "stray");
     ASSERT_TRUE(b[4].table());

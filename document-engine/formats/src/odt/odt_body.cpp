@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/numbering.hpp"
 #include "odt/odt_reader.hpp"
 
 namespace scribola_formats::odt {
@@ -1026,6 +1027,11 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                 page_break = false;
     p.page_break_before = page_break;
     const bool in_item = !lists_.lists.empty() && lists_.lists.back().in_item;
+    // An item's second and later paragraphs show no label and do not count:
+    // each stays a paragraph of its own, with its own style, its lines
+    // starting where the item's text starts. Joined to the first paragraph
+    // they would lose their look and, once saved, their formatting.
+    const bool later = in_item && lists_.has_para.back();
     // A heading outside the lists takes the label of its level of the
     // document's outline style, where that level is numbered; the numbered
     // headings count on through the whole document as one list.
@@ -1060,16 +1066,17 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
         // puts the label and the text in from the paragraph's indents; the
         // newer one takes the level's, unless the paragraph's own formatting
         // gives others (its styles' do not count).
-        if (li.levels && li.level < li.levels->size()) {
-            const model::ListLevelDef &def = (*li.levels)[li.level];
-            if (def.from_paragraph) {
-                const float left = p.indent_left.value_or(0.0f), first = p.indent_first.value_or(0.0f);
-                const float label = def.hanging.value_or(0.0f), before = def.indent.value_or(0.0f) - label;
-                p.indent_left = left + before + label;
+        const model::ListLevelDef *def = li.levels && li.level < li.levels->size() ? &(*li.levels)[li.level] : nullptr;
+        if (def && def->from_paragraph) {
+            const float left = p.indent_left.value_or(0.0f), first = p.indent_first.value_or(0.0f);
+            const float label = def->hanging.value_or(0.0f), before = def->indent.value_or(0.0f) - label;
+            p.indent_left = left + before + label;
+            // The first line's text follows its label by the label's room,
+            // wherever the paragraph's first-line indent puts the label; a
+            // paragraph without a label keeps its own first-line indent from
+            // the text's place.
+            if (!later) {
                 p.indent_first = first - label;
-                // The first line's text follows its label by the label's
-                // room, wherever the paragraph's first-line indent puts the
-                // label.
                 if (const float text_at = left + first + before + label; std::abs(text_at - *p.indent_left) > 0.01f) {
                     auto &stops = p.tabs.emplace(p.tabs.value_or(std::vector<scribola_doc::props::TabStop>{}));
                     scribola_doc::props::TabStop stop;
@@ -1078,26 +1085,39 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
                                                   [](const auto &a, const auto &b) { return a.pos < b.pos; }),
                                  stop);
                 }
-            } else {
-                p.indent_left = direct.indent_left;
-                p.indent_first = direct.indent_first;
-                p.indent_right = direct.indent_right;
             }
+        } else if (later) {
+            // Without a label the level does not place the paragraph: it
+            // gives the level's text place as its own left indent, its first
+            // line starting there.
+            float text_at = 0.0f;
+            if (def && def->indent) {
+                text_at = *def->indent;
+            } else {
+                using scribola_doc::numbering::ListKind;
+                const bool bullet = def ? def->format == scribola_doc::section::NumFormat::Bullet : !li.ordered;
+                text_at = scribola_doc::numbering::levels_for(bullet ? ListKind::Bullet : ListKind::Numbered)
+                              .at(li.level)
+                              .indent;
+            }
+            p.indent_left = direct.indent_left.value_or(text_at);
+            p.indent_first = direct.indent_first.value_or(0.0f);
+            p.indent_right = direct.indent_right;
+        } else if (def) {
+            p.indent_left = direct.indent_left;
+            p.indent_first = direct.indent_first;
+            p.indent_right = direct.indent_right;
         }
-        p.list = li;
-        p.list_style = std::move(named);
+        if (!later) {
+            p.list = li;
+            p.list_style = std::move(named);
+        }
         // A list item keeps the space between items that its style gives:
         // the format leaves it out only where the style says so.
         if (!p.contextual_spacing)
             p.contextual_spacing = false;
-        if (in_item) {
-            merge_next_ = lists_.has_para.back();
+        if (in_item)
             lists_.has_para.back() = true;
-        } else {
-            merge_next_ = false;
-        }
-    } else {
-        merge_next_ = false;
     }
     // The format's box stands at the paragraph's indents and its text
     // inside the lines and the room they leave; the document's lines stand
@@ -1145,16 +1165,7 @@ void Conv::push_para(Para p) {
                 break;
             }
         }
-    const bool merge = merge_next_;
-    merge_next_ = false;
-    auto &out = blocks();
-    if (merge && !out.empty() && p.list)
-        if (auto *prev = out.back().para(); prev && prev->list && prev->list->level == p.list->level) {
-            prev->push_text("\n", Fmt{});
-            append_inlines(*prev, std::move(p.inlines));
-            return;
-        }
-    out.emplace_back(std::move(p));
+    blocks().emplace_back(std::move(p));
 }
 
 bool Conv::top_level() const { return containers_.size() == 1 && tables_.empty() && !frame_; }
@@ -1464,7 +1475,6 @@ void Conv::end_deletion() {
     lists_ = std::move(d.saved);
     frame_.reset();
     in_caption_ = false;
-    merge_next_ = false;
     if (open_region_)
         open_region_->second.blocks = std::move(out);
 }
@@ -1506,7 +1516,6 @@ void Conv::insert_deleted(std::vector<FBlock> deleted, const model::RevMark &mar
         paras.push_back(std::move(*p));
     }
     if (!para_) {
-        merge_next_ = false;
         for (auto &p : paras) {
             p.del = mark;
             push_para(std::move(p));
@@ -1584,8 +1593,7 @@ void Conv::begin_story(Story::Kind kind, bool endnote) {
     s.frame = std::move(frame_);
     frame_.reset();
     s.trailing_space = trailing_space_;
-    s.merge_next = merge_next_;
-    trailing_space_ = merge_next_ = false;
+    trailing_space_ = false;
     containers_.emplace_back();
     stories_.push_back(std::move(s));
 }
@@ -1605,7 +1613,6 @@ std::vector<FBlock> Conv::end_story(Story &out) {
     lists_ = std::move(out.lists);
     frame_ = std::move(out.frame);
     trailing_space_ = out.trailing_space;
-    merge_next_ = out.merge_next;
     return blocks;
 }
 

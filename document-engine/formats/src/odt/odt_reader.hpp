@@ -469,7 +469,7 @@ class Conv {
         std::vector<model::Fmt> spans;
         ListCtx lists;
         std::optional<Frame> frame;
-        bool trailing_space = false, merge_next = false;
+        bool trailing_space = false;
     };
 
     void start(const Ev &ev);
@@ -557,7 +557,7 @@ class Conv {
     bool info_open_ = false;
     std::size_t info_depth_ = 0;
     enum class InfoField : std::uint8_t { None, Date, Creator } info_field_ = InfoField::None;
-    bool trailing_space_ = false, merge_next_ = false, in_text_ = false, in_caption_ = false,
+    bool trailing_space_ = false, in_text_ = false, in_caption_ = false,
          in_tracked_ = false;
     std::optional<bool> track_changes_;
     bool cell_space_start_ = true, cell_space_end_ = true;
