@@ -39,8 +39,11 @@ TEST(FromDoc, RoundTripThroughHtml) {
     EXPECT_TRUE(std::get<Text>(p->inlines[0]).fmt.bold);
     EXPECT_EQ(std::get<Text>(p->inlines.back()).fmt.link, "https://x.org");
     EXPECT_FALSE(std::get<Text>(p->inlines.back()).fmt.underline);
-    EXPECT_EQ(f.blocks[2].para()->list, (ListInfo{1, 0, true}));
-    EXPECT_EQ(f.blocks[4].para()->list, (ListInfo{1, 1, false}));
+    // The items of one list, its nested level's too, are of one instance.
+    const std::uint32_t list = f.blocks[2].para()->list.value().list;
+    EXPECT_NE(list, 0u);
+    EXPECT_EQ(f.blocks[2].para()->list, (ListInfo{1, 0, true, list}));
+    EXPECT_EQ(f.blocks[4].para()->list, (ListInfo{1, 1, false, list}));
     auto *t = f.blocks[5].table();
     ASSERT_TRUE(t);
     EXPECT_FALSE(t->borderless); // the table names a style
@@ -266,7 +269,7 @@ TEST(FromDoc, UnicodeBlanksLevelOverridesAndOldParagraphs) {
     bullet.format = sd::NumFormat::Bullet;
     bullet.start = 4;
     numbering.nums = {{3, 7, {}, {{0, bullet}}}};
-    EXPECT_EQ(from_doc(listed, false).blocks[0].para()->list, (ListInfo{4, 0, false}));
+    EXPECT_EQ(from_doc(listed, false).blocks[0].para()->list, (ListInfo{4, 0, false, 3}));
 
     sd::Paragraph changed = para_with("now");
     changed.props.fmt_change = sp::PropChange<sp::ParaProps>{0, bottom};

@@ -1060,14 +1060,28 @@ TEST(OdtBody, ListsNestAndItemsKeepTheirLaterParagraphs) {
     // shows 2.
     const sd::Document d = imported(package(content_xml(body, automatic)));
     ASSERT_EQ(d.body.size(), 8u);
-    sd::numbering::Counters counters;
-    std::vector<std::string> labels;
-    for (const auto &blk : d.body)
-        if (const auto &n = blk->para()->props.numbering)
-            if (auto l = counters.next_label(*d.numbering, n->num, n->level))
-                labels.push_back(blk->para()->text + "=" + l->first);
-    EXPECT_EQ(labels, (std::vector<std::string>{"one=1", "inner=\xE2\x80\xA2", "two=2", "head=3"}));
+    const auto labels_of = [](const sd::Document &doc) {
+        sd::numbering::Counters counters;
+        std::vector<std::string> out;
+        for (const auto &blk : doc.body)
+            if (const auto &n = blk->para()->props.numbering)
+                if (auto l = counters.next_label(*doc.numbering, n->num, n->level))
+                    out.push_back(blk->para()->text + "=" + l->first.substr(0, l->first.find('.')));
+        return out;
+    };
+    EXPECT_EQ(labels_of(d), (std::vector<std::string>{"one=1", "inner=\xE2\x80\xA2", "two=2", "head=3"}));
     EXPECT_EQ(d.body[1]->para()->props.indent_left, 40.0f);
+    // Saved, the list goes on past the paragraphs without a label.
+    auto saved = odt::export_(d);
+    ASSERT_TRUE(saved.ok());
+    const sd::Document back = imported(saved.value());
+    ASSERT_EQ(back.body.size(), 8u);
+    const auto numbers = [&](const sd::Document &doc) {
+        auto all = labels_of(doc);
+        std::erase_if(all, [](const std::string &l) { return l.starts_with("inner="); });
+        return all;
+    };
+    EXPECT_EQ(numbers(back), numbers(d));
 
     // The older form places the text past the label's room from the
     // paragraph's indents, and a paragraph without a label there too.

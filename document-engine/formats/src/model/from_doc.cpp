@@ -57,6 +57,9 @@ std::optional<ListInfo> list_of(const sd::Document &doc, const std::optional<sp:
     li.start = lvl->start;
     li.level = static_cast<std::uint8_t>(std::min<int>(num->level, 8));
     li.ordered = lvl->format != sd::NumFormat::Bullet && lvl->format != sd::NumFormat::None;
+    // The paragraphs of one instance number on from each other across
+    // what stands between them.
+    li.list = num->num;
     return li;
 }
 

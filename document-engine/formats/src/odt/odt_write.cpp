@@ -651,14 +651,40 @@ void write_blocks(Writer &w, std::span<const FBlock> blocks, std::string &out, s
         std::array<bool, 9> flags{};
         for (std::size_t v = 0; v < 9; ++v)
             flags[v] = decided[v].value_or(p.list->ordered);
-        w.list_styles.push_back(flags);
-        const std::string n = std::to_string(w.list_styles.size());
-        const std::string id = w.prefix + "lst" + n;
+        // A run of a list already written (paragraphs without a label, such
+        // as an item's later ones, stood between) continues it in its style.
+        const auto earlier = p.list->list ? w.written_lists.find(p.list->list) : w.written_lists.end();
+        // Its style takes the levels this run decides first.
+        std::size_t style_at = w.list_styles.size();
+        const auto fits = [&](const Writer::WrittenList &list) {
+            for (std::size_t v = 0; v < 9; ++v)
+                if (decided[v] && list.decided[v] && *decided[v] != *list.decided[v])
+                    return false;
+            return true;
+        };
+        if (earlier != w.written_lists.end() && fits(earlier->second)) {
+            style_at = earlier->second.style;
+            for (std::size_t v = 0; v < 9; ++v)
+                if (decided[v] && !earlier->second.decided[v]) {
+                    earlier->second.decided[v] = decided[v];
+                    w.list_styles[style_at][v] = *decided[v];
+                }
+            decided = earlier->second.decided;
+        } else {
+            w.list_styles.push_back(flags);
+        }
+        const std::string n = std::to_string(style_at + 1);
+        const std::string id = w.prefix + "lst" + std::to_string(w.list_count++ + 1);
         std::string cont;
-        if (depth == 0 && k == 0 && w.continue_list && w.last_list) {
+        if (earlier != w.written_lists.end()) {
+            cont = " text:continue-list=\"" + earlier->second.id + "\"";
+        } else if (depth == 0 && k == 0 && w.continue_list && w.last_list) {
             cont = " text:continue-list=\"" + *w.last_list + "\"";
             w.continue_list = false;
         }
+        for (std::size_t i = k; i < end; ++i)
+            if (const std::uint32_t own = work[i]->para()->list->list)
+                w.written_lists[own] = {id, style_at, decided};
         if (depth == 0)
             w.last_list = id;
         std::size_t cur = 0;

@@ -5,6 +5,7 @@
 // turn into the parts of the package.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,7 @@ struct Writer {
     std::vector<std::pair<std::string, std::string>> text_styles; // (properties, name)
     std::vector<ParaStyle> para_styles;
     std::vector<std::array<bool, 9>> list_styles;
+    std::size_t list_count = 0;
     std::vector<std::vector<float>> table_widths;
     std::vector<std::optional<PageRef>> table_pages;
     // Where each table narrower than the text stands ("margins" for none).
@@ -53,6 +55,15 @@ struct Writer {
     std::vector<std::string> group_styles;
     std::optional<PageRef> pending_page, block_page;
     std::optional<std::string> last_list;
+    // The lists written so far by the document's own list: its last element's
+    // id, its list style and the levels whose kind its runs decided, which a
+    // later run of the list continues.
+    struct WrittenList {
+        std::string id;
+        std::size_t style = 0;
+        std::array<std::optional<bool>, 9> decided{};
+    };
+    std::map<std::uint32_t, WrittenList> written_lists;
     std::optional<OpenRegion> open_region;
     std::size_t group_index = 0;
     bool continue_list = false;
