@@ -656,6 +656,36 @@ void Reader::end_table() {
     auto edges = std::move(story.row_edges);
     story.rows.clear();
     story.row_edges.clear();
+    // A row whose edges cannot place its cells (more cells than \cellx, an
+    // edge that does not rise) shares the widest sound row's width equally
+    // among its cells. Letting that one row void the whole table's grid left
+    // every row of it to be sized by its text alone: the rows that follow
+    // each other in a page written from HTML (a row of a nested table with
+    // cells written past its definitions, then rows whose last cell is given
+    // 480 pt) came out with that cell a few letters wide. Only a table with
+    // no sound row, or with more than 63 distinct edges, has no grid.
+    const auto sound = [&](std::size_t r) {
+        const auto &list = edges[r];
+        bool ok = !list.empty() && list.size() == rows[r].size() && list.front() >= 1;
+        for (std::size_t k = 1; ok && k < list.size(); ++k)
+            ok = list[k] > list[k - 1];
+        return ok;
+    };
+    bool valid = rows.size() == edges.size();
+    std::int32_t widest_sound = 0;
+    for (std::size_t r = 0; valid && r < rows.size(); ++r)
+        if (sound(r))
+            widest_sound = std::max(widest_sound, edges[r].back());
+    for (std::size_t r = 0; valid && r < rows.size(); ++r) {
+        if (sound(r))
+            continue;
+        const auto n = static_cast<std::int64_t>(rows[r].size());
+        valid = widest_sound >= n;
+        auto &list = edges[r];
+        list.resize(rows[r].size());
+        for (std::int64_t k = 0; valid && k < n; ++k)
+            list[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(widest_sound * (k + 1) / n);
+    }
     std::vector<std::int32_t> distinct;
     for (const auto &list : edges)
         for (auto e : list)
@@ -663,13 +693,7 @@ void Reader::end_table() {
                 distinct.push_back(e);
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    bool valid = rows.size() == edges.size() && distinct.size() <= 63;
-    for (std::size_t r = 0; valid && r < rows.size(); ++r) {
-        const auto &list = edges[r];
-        valid = !list.empty() && list.size() == rows[r].size() && list.front() >= 1;
-        for (std::size_t k = 1; valid && k < list.size(); ++k)
-            valid = list[k] > list[k - 1];
-    }
+    valid = valid && distinct.size() <= 63;
     model::FTable t;
     if (valid) {
         for (std::size_t r = 0; r < rows.size(); ++r) {
