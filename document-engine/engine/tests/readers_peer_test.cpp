@@ -217,6 +217,18 @@ RELATIVE = (r"\trowd\trql\ltrrow\trpaddft3\trpaddt0\trpaddfl3\trpaddl0\trpaddfb3
 open(out + "relative-rows.rtf", "w").write(HEAD + r"\pard\plain Items:\par " + "".join(
     RELATIVE + r"\pard\plain\intbl\cell\pard\plain\intbl\u8226\'95\cell\pard\plain\intbl\cell"
     r"\pard\plain\intbl\sa120 Item %d %s\cell\row" % (i, W) for i in range(10)) + r"\pard\plain After the list\par}")
+# Rows as the office suite writes a page made from HTML: a row whose second
+# cell holds a nested table, its definitions given again after that table and
+# three cells more than they define, after rows whose last cell is most of the
+# line wide: those keep their widths, the one row shares the line.
+NEST = (r"\trowd\cellx461\cellx1220\cellx1374\pard\plain\intbl\~\cell\pard\plain\intbl\~\par"
+        r"\pard\plain\intbl\itap2 x\nestcell\pard\plain\intbl\itap2 y\nestcell"
+        r"{\*\nesttableprops\trowd\cellx301\cellx410\nestrow}{\nonesttables\par}\pard\plain\intbl\cell"
+        r"\trowd\cellx461\cellx1220\cellx1374\pard\plain\intbl\cell\cell\cell\row")
+WIDE = r"\trowd\cellx461\cellx607\cellx4560\pard\plain\intbl\~\cell\pard\plain\intbl\~\cell"
+open(out + "nested-rows.rtf", "w").write(HEAD + r"\pard\plain Before\par\trowd\cellx1374\pard\plain\intbl Head\cell\row"
+    + "".join(WIDE + r"\pard\plain\intbl Item %d %s\cell\row" % (i, W) for i in range(11)) + NEST
+    + r"\pard\plain After the table\par}")
 # Horizontal rules as the office suite writes them: empty paragraphs with a
 # bottom border, their mark in 6 pt type, so each is half a line tall.
 open(out + "rules-small.rtf", "w").write(HEAD + "".join(
@@ -599,6 +611,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"page-roman-rtf.rtf", "a page number field's roman switch gives its numerals", false, false},
         {"relative-rows.rtf", "a row wider than 32767 twips shares the text width among its cells", false, false},
         {"rules-small.rtf", "a horizontal rule is as tall as the type its mark is set in", false, false},
+        {"nested-rows.rtf", "a row with more cells than definitions leaves the other rows their widths", false, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

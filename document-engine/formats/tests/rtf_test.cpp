@@ -554,6 +554,46 @@ TEST(RtfTables, GridSpansAndMerges) {
     }
 }
 
+// A row whose edges cannot place its cells shares the widest sound row's
+// width equally; the other rows keep the widths their edges give. A nested
+// table's own row (inside its properties group) is no definition of the
+// outer row.
+TEST(RtfTables, ARowThatCannotBePlacedSharesTheWidestRow) {
+    struct Case {
+        const char *rows;
+        std::vector<float> widths;
+        std::vector<std::vector<std::uint32_t>> spans;
+    } cases[] = {
+        {"\\trowd\\cellx1000\\cellx9000\\intbl a\\cell\\pard\\intbl\\itap2 n1\\nestcell\\pard\\intbl\\itap2 n2"
+         "\\nestcell{\\*\\nesttableprops\\trowd\\cellx300\\cellx600\\nestrow}{\\nonesttables\\par}"
+         "\\pard\\intbl\\cell\\row"
+         "\\trowd\\cellx1000\\cellx2000\\intbl p\\cell q\\cell r\\cell s\\cell\\row",
+         {50, 62.5f, 112.5f, 112.5f, 112.5f},
+         {{1, 4}, {2, 1, 1, 1}}},
+        {"\\trowd\\cellx4000\\intbl a\\cell\\row\\trowd\\cellx3000\\cellx2000\\intbl b\\cell c\\cell\\row",
+         {100, 100},
+         {{2}, {1, 1}}},
+    };
+    for (const auto &c : cases) {
+        TEST_ROW(cases, c);
+        auto r = parsed(std::string("{\\rtf1") + c.rows + "\\pard after\\par}");
+        const FTable *t = r.body.blocks[0].table();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->widths, c.widths);
+        ASSERT_EQ(t->rows.size(), c.spans.size());
+        for (std::size_t i = 0; i < c.spans.size(); ++i) {
+            std::vector<std::uint32_t> got;
+            for (const auto &cell : t->rows[i])
+                got.push_back(cell.colspan);
+            EXPECT_EQ(got, c.spans[i]) << "row " << i;
+        }
+    }
+    auto nested = parsed(std::string("{\\rtf1") + cases[0].rows + "}");
+    const FTable *t = nested.body.blocks[0].table();
+    ASSERT_TRUE(t);
+    EXPECT_NE(t->rows[0][1].text().find("n2"), std::string::npos);
+}
+
 // A row keeps the widths its cells give unless it asks to be fitted round
 // its text (\trautofit1), as the office suites lay such files out.
 TEST(RtfTables, FixedUnlessARowAsksToFit) {
