@@ -130,6 +130,13 @@ open(out + "style-hyphens.rtf", "w").write(
     r"{\s5\sbasedon0 Body Text;}}\hyphauto1\paperw6000\paperh6000\margl720\margr720\margt720\margb720" +
     "".join(r"\pard\plain\s5\lang1033 P%d unquestionably extraordinary responsibilities %s%s\par" % (i, W, W)
             for i in range(12)) + "}")
+# Non-breaking hyphens in faces that lack U+2011: drawn as the run's own
+# hyphen, in its face, on a line no taller than the others.
+open(out + "hyphens-nonbreaking.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Mono;}}"
+    r"\paperw6000\paperh6000\margl720\margr720\margt720\margb720\fs25" +
+    "".join(r"\pard\plain\fs25 P%d a string\_eval and {\f1\fs18 $io\_>close} end%d\par" % (i, i)
+            for i in range(40)) + "}")
 open(out + "mono.rtf", "w").write(HEAD + r"\pard\plain Plain then {\f3 fixed pitch words} then plain\par" + TAIL)
 # Letters set wider apart in every other paragraph, by a paragraph style's
 # letter spacing or the RTF words for it: the lines hold fewer words.
@@ -559,6 +566,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"mono-style.odt", "a fixed-pitch face a paragraph style names is its face", true, false},
         {"mono-preformatted.odt", "the preformatted style's fixed-pitch face is its face", true, false},
         {"mono.rtf", "a fixed-pitch face of the font table is its face", true, false},
+        {"hyphens-nonbreaking.rtf", "a non-breaking hyphen is the hyphen of its run's own face", true, false},
         {"label-unnamed.rtf", "a list label whose font the table lacks takes the system's face for no name", true, false},
         {"calibri-roman.docx", "a font table's serif hint gives way to the family's own stand-in", true, false},
         {"cambria-roman.docx", "a serif family with a serif hint keeps its stand-in", true, false},

@@ -533,6 +533,25 @@ TEST(LayoutPara, FallbackFacesOfSymbolAndThaiRuns) {
     EXPECT_NE(face_at(7), own);
 }
 
+// A non-breaking hyphen is drawn as the run's own hyphen, so a face that
+// lacks U+2011 (as the serif here does) neither changes face for it nor
+// makes its line taller; only the line break differs from a hyphen.
+TEST(LayoutPara, NonBreakingHyphenDrawnByTheRunsOwnFace) {
+    Env e;
+    const auto own = scribola_fonts::word::resolve("Liberation Serif", false, false).face;
+    ASSERT_TRUE(own.get() && !own->covers(0x2011));
+    const auto plain = layout_para(styled_para({{"string-eval", font("Liberation Serif", 12.5f)}}), e.in);
+    const auto nb = layout_para(styled_para({{"string\u2011eval", font("Liberation Serif", 12.5f)}}), e.in);
+    const auto p = cluster_at(plain, 6), h = cluster_at(nb, 6);
+    ASSERT_TRUE(p && h);
+    EXPECT_EQ(nb.style_runs[h->style_run].face, own.get());
+    EXPECT_EQ(nb.glyphs[h->first_glyph].id, plain.glyphs[p->first_glyph].id);
+    EXPECT_NEAR(h->width, p->width, 1e-3);
+    ASSERT_EQ(nb.lines.size(), 1u);
+    EXPECT_NEAR(nb.lines[0].height, plain.lines[0].height, 1e-3);
+    EXPECT_FALSE(h->break_after);
+}
+
 TEST(LayoutPara, TypingWordKeepsItsSpellingMark) {
     Env e;
     e.in.proofing = 0;

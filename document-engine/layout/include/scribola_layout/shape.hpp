@@ -48,6 +48,16 @@ constexpr std::uint32_t feature_tag(const char (&t)[5]) {
 // The character drawn for `c` in a symbol-font run; `c` without a map.
 char32_t map_symbol_char(const SymbolMap* map, char32_t c);
 
+// The character the shaper is given for `c`, which a symbol map left alone.
+// A no-break space is drawn as a space and a non-breaking hyphen as the run's
+// own hyphen: they differ from those only in where a line may end. Word
+// processors draw them so; a face without U+2011 (most text faces) would
+// otherwise send the hyphen to a fallback face whose taller ascent and
+// descent make its line taller than the others.
+constexpr char32_t drawn_char(char32_t c) {
+    return c == 0xA0 ? U' ' : c == 0x2011 ? U'-' : c;
+}
+
 // Where a face the shaper cannot open lacks a character below U+0100, whether
 // U+F000 plus the character (the private codes of symbol fonts) is tried:
 // only in a symbol-encoded map (text), or in any map (drawing text).

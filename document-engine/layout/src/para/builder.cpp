@@ -389,7 +389,9 @@ void choose_char_faces(ShapingPiece& s, std::vector<SegmentEnd>& ends) {
     for (size_t k = 0; k < cs.size(); ++k) {
         char32_t c = cs[k].c;
         char32_t shown = s.symbol ? map_symbol_char(&*s.symbol, c) : c;
-        char32_t num = s.numeral_of(k, cs[k].at, shown);
+        // The face is chosen for what is drawn: a non-breaking hyphen takes
+        // the face that has the hyphen.
+        char32_t num = s.numeral_of(k, cs[k].at, shown == c ? drawn_char(c) : shown);
         SegKey key;
         key.rtl = (std::max(s.level_at(cs[k].at), 0) & 1) != 0;
         key.small_caps = want_small_caps && is_lower(shown);
