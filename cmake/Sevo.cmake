@@ -131,18 +131,22 @@ function(sevo_users_locale_on_tests)
   # programs a test starts inherit the list.
   set(lsan suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp)
   get_property(whole_stacks DIRECTORY PROPERTY SEVO_WHOLE_STACKS)
-  if(whole_stacks)
-    string(APPEND lsan :fast_unwind_on_malloc=0)
-  endif()
-  set(changes LANG=set:${SEVO_USERS_LOCALE} SEVO_TEST_LOCALE_REQUIRED=set:1 LC_ALL=unset: LANGUAGE=unset:
-              LSAN_OPTIONS=set:${lsan})
+  set(changes LANG=set:${SEVO_USERS_LOCALE} SEVO_TEST_LOCALE_REQUIRED=set:1 LC_ALL=unset: LANGUAGE=unset:)
   foreach(category IN ITEMS CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS
                             TELEPHONE MEASUREMENT IDENTIFICATION)
     list(APPEND changes LC_${category}=unset:)
   endforeach()
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${changes})
+    # A test of such a folder that sets SEVO_QUICK_STACKS records the quick
+    # way all the same.
+    get_test_property(${test} SEVO_QUICK_STACKS quick)
+    if(whole_stacks AND NOT quick)
+      set(test_lsan ${lsan}:fast_unwind_on_malloc=0)
+    else()
+      set(test_lsan ${lsan})
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${changes} LSAN_OPTIONS=set:${test_lsan})
   endforeach()
 endfunction()
 
@@ -153,7 +157,9 @@ endfunction()
 # for folders whose tests start GStreamer, which fills GLib's tables. GLib
 # keeps no frame pointers, so the quick record of what it allocates stops in
 # GLib itself, and scripts/lsan.supp could tell GLib's own load-time block
-# from a leak of ours only by suppressing all of GLib's allocations.
+# from a leak of ours only by suppressing all of GLib's allocations. A test
+# of the folder whose property SEVO_QUICK_STACKS is set (one that allocates
+# heavily and reaches no such code) records the quick way.
 function(sevo_tests_record_whole_stacks)
   set_property(DIRECTORY PROPERTY SEVO_WHOLE_STACKS TRUE)
 endfunction()
