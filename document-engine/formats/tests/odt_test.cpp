@@ -1735,6 +1735,26 @@ TEST(OdtWriterBlocks, ListsNestAndSplitByKind) {
                                                          true, true}));
     }
     {
+        // The document's one list interrupted by a paragraph goes on in its
+        // style; a run of it whose first level is of the other kind starts
+        // a list of its own.
+        auto of_list = [&](std::string t, bool ordered) {
+            FBlock b = item(std::move(t), 0, ordered);
+            std::get<Para>(b.v).list->list = 7;
+            return b;
+        };
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{of_list("one", true), FBlock(text_para("between")), of_list("two", true),
+                              FBlock(text_para("again")), of_list("dot", false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_NE(out.find("<text:list xml:id=\"lst2\" text:style-name=\"L1\" text:continue-list=\"lst1\">"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("<text:list xml:id=\"lst3\" text:style-name=\"L2\">"), std::string::npos) << out;
+        EXPECT_EQ(out.find("continue-list=\"lst2\""), std::string::npos) << out;
+    }
+    {
         odt::Writer w;
         std::string out;
         std::vector<FBlock> b{item("deep", 2, false)};

@@ -662,7 +662,8 @@ void write_blocks(Writer &w, std::span<const FBlock> blocks, std::string &out, s
                     return false;
             return true;
         };
-        if (earlier != w.written_lists.end() && fits(earlier->second)) {
+        const bool continues = earlier != w.written_lists.end() && fits(earlier->second);
+        if (continues) {
             style_at = earlier->second.style;
             for (std::size_t v = 0; v < 9; ++v)
                 if (decided[v] && !earlier->second.decided[v]) {
@@ -676,7 +677,8 @@ void write_blocks(Writer &w, std::span<const FBlock> blocks, std::string &out, s
         const std::string n = std::to_string(style_at + 1);
         const std::string id = w.prefix + "lst" + std::to_string(w.list_count++ + 1);
         std::string cont;
-        if (earlier != w.written_lists.end()) {
+        // A run whose levels differ from the list's starts a list of its own.
+        if (continues) {
             cont = " text:continue-list=\"" + earlier->second.id + "\"";
         } else if (depth == 0 && k == 0 && w.continue_list && w.last_list) {
             cont = " text:continue-list=\"" + *w.last_list + "\"";
