@@ -336,6 +336,19 @@ odt("list-item-paragraphs.odt", '<text:list text:style-name="L1">' + "".join(
     '<text:p text:style-name="Text_20_body">Then %d %s</text:p></text:list-item>' % (i, W[:60], i, i, i, W[:40])
     for i in range(12)) + '</text:list>' + LONG, styles=ITEM_ODT, auto=ITEM_AUTO)
 
+# List headers between a numbered list's items: their paragraphs show no
+# label, stand at the items' text and take no number.
+odt("list-header.odt", '<text:list text:style-name="LH">' + "".join(
+    '<text:list-header><text:p>Header %d %s</text:p></text:list-header>'
+    '<text:list-item><text:p>Item %s</text:p></text:list-item>'
+    '<text:list-item><text:p>Item %s</text:p></text:list-item>' % (i, W[:70], W[:30], W[:20])
+    for i in range(10)) + '</text:list>' + LONG,
+    auto='<text:list-style style:name="LH"><text:list-level-style-number text:level="1" style:num-suffix="." '
+    'style:num-format="1"><style:list-level-properties text:list-level-position-and-space-mode="label-alignment">'
+    '<style:list-level-label-alignment text:label-followed-by="listtab" text:list-tab-stop-position="36pt" '
+    'fo:text-indent="-18pt" fo:margin-left="36pt"/></style:list-level-properties></text:list-level-style-number>'
+    '</text:list-style>')
+
 # Page breaks before that named styles give, a heading's and another's, and
 # an automatic style over one of them that says there is none; a table's
 # cells, whose paragraphs start no page whatever their styles say.
@@ -584,6 +597,7 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"preformatted-size.odt", "an automatic style's own size wins over the preformatted style's", false, false},
         {"list-item-paragraphs.odt", "the later paragraphs of a list item keep their own style at the item's text indent",
          false, false},
+        {"list-header.odt", "a list header's paragraphs show no label and take no number", false, false},
         {"title-heading.odt", "a heading in the title's style has the title's size", false, false},
         {"tab-distance.odt", "tabs go to the default stops the default paragraph style spaces", false, false},
         {"tab-space.odt", "the space after a tab or a line break stands", false, false},

@@ -1003,8 +1003,9 @@ TEST(OdtStyles, ChainsStopAtLoopsAndSixteen) {
 }
 
 // An item's second and later paragraphs, before and after a list nested in
-// it, show no label and do not count: each keeps its own style and stands
-// where the item's text starts, or at its own indents where it gives them.
+// it, and a list header's show no label and do not count: each keeps its own
+// style and stands where the item's text starts, or at its own indents where
+// it gives them.
 TEST(OdtBody, ListsNestAndItemsKeepTheirLaterParagraphs) {
     const std::string automatic =
         "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" style:num-format=\"1\">"
@@ -1023,12 +1024,13 @@ TEST(OdtBody, ListsNestAndItemsKeepTheirLaterParagraphs) {
         "<text:list><text:list-item><text:p>inner</text:p><text:p>inner more</text:p></text:list-item></text:list>"
         "<text:p text:style-name=\"Own\">tail</text:p></text:list-item>"
         "<text:list-item><text:p>two</text:p></text:list-item>"
-        "<text:list-header><text:p>head</text:p></text:list-header></text:list>"
+        "<text:list-header><text:p>head</text:p></text:list-header>"
+        "<text:list-item><text:p>three</text:p></text:list-item></text:list>"
         "<text:p>after</text:p>";
     auto b = converted(content_xml(body, automatic));
-    ASSERT_EQ(b.size(), 8u);
+    ASSERT_EQ(b.size(), 9u);
     EXPECT_EQ(texts(b), (std::vector<std::string>{"one", "more", "inner", "inner more", "tail", "two", "head",
-                                                  "after"}));
+                                                  "three", "after"}));
     ASSERT_TRUE(para(b, 0).list);
     EXPECT_TRUE(para(b, 0).list->ordered);
     EXPECT_EQ(para(b, 0).list->level, 0);
@@ -1053,13 +1055,16 @@ TEST(OdtBody, ListsNestAndItemsKeepTheirLaterParagraphs) {
     EXPECT_EQ(para(b, 4).indent_first, 5.0f);
     ASSERT_TRUE(para(b, 5).list);
     EXPECT_EQ(para(b, 5).list->list, para(b, 0).list->list);
-    ASSERT_TRUE(para(b, 6).list);
-    EXPECT_FALSE(para(b, 7).list);
+    EXPECT_FALSE(para(b, 6).list);
+    EXPECT_EQ(para(b, 6).indent_left, 40.0f);
+    EXPECT_EQ(para(b, 6).indent_first, 0.0f);
+    ASSERT_TRUE(para(b, 7).list);
+    EXPECT_FALSE(para(b, 8).list);
 
-    // In the document the later paragraphs take no number: the next item
-    // shows 2.
+    // In the document the later paragraphs and the header take no number:
+    // the next items show 2 and 3.
     const sd::Document d = imported(package(content_xml(body, automatic)));
-    ASSERT_EQ(d.body.size(), 8u);
+    ASSERT_EQ(d.body.size(), 9u);
     const auto labels_of = [](const sd::Document &doc) {
         sd::numbering::Counters counters;
         std::vector<std::string> out;
@@ -1069,13 +1074,13 @@ TEST(OdtBody, ListsNestAndItemsKeepTheirLaterParagraphs) {
                     out.push_back(blk->para()->text + "=" + l->first.substr(0, l->first.find('.')));
         return out;
     };
-    EXPECT_EQ(labels_of(d), (std::vector<std::string>{"one=1", "inner=\xE2\x80\xA2", "two=2", "head=3"}));
+    EXPECT_EQ(labels_of(d), (std::vector<std::string>{"one=1", "inner=\xE2\x80\xA2", "two=2", "three=3"}));
     EXPECT_EQ(d.body[1]->para()->props.indent_left, 40.0f);
     // Saved, the list goes on past the paragraphs without a label.
     auto saved = odt::export_(d);
     ASSERT_TRUE(saved.ok());
     const sd::Document back = imported(saved.value());
-    ASSERT_EQ(back.body.size(), 8u);
+    ASSERT_EQ(back.body.size(), 9u);
     const auto numbers = [&](const sd::Document &doc) {
         auto all = labels_of(doc);
         std::erase_if(all, [](const std::string &l) { return l.starts_with("inner="); });

@@ -367,7 +367,7 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
             return true;
         }
         auto style = attr(a, "text:style-name");
-        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, 0, std::nullopt};
+        ListEntry entry{style ? std::optional<std::string>(*style) : std::nullopt, false, false, 0, std::nullopt};
         if (!lists_.lists.empty()) {
             entry.id = lists_.lists.back().id;
         } else {
@@ -398,6 +398,7 @@ bool Conv::list_start(const Ev &ev, std::string_view local) {
     } else if (local == "list-item" || local == "list-header") {
         if (!lists_.lists.empty()) {
             lists_.lists.back().in_item = true;
+            lists_.lists.back().in_header = local == "list-header";
             lists_.has_para.back() = false;
         }
         // An item of an outermost list that gives a start value begins the
@@ -627,7 +628,7 @@ void Conv::end(const Ev &ev) {
     } else if (local == "list-item" || local == "list-header") {
         end_para();
         if (!lists_.lists.empty())
-            lists_.lists.back().in_item = false;
+            lists_.lists.back().in_item = lists_.lists.back().in_header = false;
     } else if (local == "section" && has_prefix(ev.name, "text")) {
         if (!section_open_ || depth_ + 1 != section_depth_)
             return;
@@ -1030,8 +1031,9 @@ void Conv::start_para(std::optional<std::string_view> style, bool heading, std::
     // An item's second and later paragraphs show no label and do not count:
     // each stays a paragraph of its own, with its own style, its lines
     // starting where the item's text starts. Joined to the first paragraph
-    // they would lose their look and, once saved, their formatting.
-    const bool later = in_item && lists_.has_para.back();
+    // they would lose their look and, once saved, their formatting. A list
+    // header's paragraphs are all such: the format gives a header no label.
+    const bool later = in_item && (lists_.has_para.back() || lists_.lists.back().in_header);
     // A heading outside the lists takes the label of its level of the
     // document's outline style, where that level is numbered; the numbered
     // headings count on through the whole document as one list.

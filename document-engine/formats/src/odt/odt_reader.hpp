@@ -425,6 +425,9 @@ class Conv {
     struct ListEntry {
         std::optional<std::string> style;
         bool in_item = false;
+        // Inside a list header, whose paragraphs show no label and take no
+        // number.
+        bool in_header = false;
         // The list it belongs to: a list of its own, the one it continues,
         // or, nested, the list it stands in.
         std::uint32_t id = 0;
