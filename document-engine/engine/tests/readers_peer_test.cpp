@@ -275,6 +275,9 @@ def docx(name, face, hint):
 docx("calibri-roman.docx", "Calibri", "roman")
 docx("cambria-roman.docx", "Cambria", "roman")
 docx("calibri-swiss.docx", "Calibri", "swiss")
+# The office suite's list of families in one name: its first is the font.
+docx("family-list.docx", "Arial;Helvetica;sans-serif", "swiss")
+docx("family-list-roman.docx", "Times New Roman;serif", "roman")
 
 # An automatic paragraph style's own size over its parent's: a title's,
 # and code examples' over the preformatted style's.
@@ -584,6 +587,9 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"calibri-roman.docx", "a font table's serif hint gives way to the family's own stand-in", true, false},
         {"cambria-roman.docx", "a serif family with a serif hint keeps its stand-in", true, false},
         {"calibri-swiss.docx", "a sans family with a sans hint keeps its stand-in", true, false},
+        {"family-list.docx", "a name listing families with semicolons is its first family", true, false},
+        {"family-list-roman.docx", "a listed serif family is its first family, not the table's serif stand-in", true,
+         false},
         {"style-words.rtf", "the words after \\s change its style's face, weight and slant", true, false},
         {"style-bold.rtf", "a heading's own bold and size stand where its style gives none", true, false},
         {"style-hyphens.rtf", "a style that turns hyphenation off keeps its paragraphs' words whole", false, false},

@@ -165,6 +165,13 @@ std::optional<std::pair<double, double>> symbol_font_metrics(std::string_view na
     return std::nullopt;
 }
 
+std::string_view first_family(std::string_view name) {
+    const auto cut = name.find(';');
+    if (cut == std::string_view::npos) return name;
+    const std::string_view first = core_base::text::trim_white_space(name.substr(0, cut));
+    return first.empty() ? name : first;
+}
+
 Resolved resolve(std::string_view name, bool bold, bool italic) {
     static ResolveCache* cache = new ResolveCache();
     fontdb::FontDb& db = fontdb::init_system_db();
@@ -181,6 +188,8 @@ Resolved resolve(std::string_view name, bool bold, bool italic) {
             if (it != cache->map.end()) return it->second;
         }
     }
+    const std::string_view whole = name;
+    name = first_family(whole);
     std::string base = name_match(core_base::text::trim_white_space(name), "symbol (pcl6)")
                            ? std::string("Symbol")
                            : std::string(charset_base_family(name));
@@ -234,7 +243,7 @@ Resolved resolve(std::string_view name, bool bold, bool italic) {
     std::lock_guard lock(cache->mutex);
     if (storable && cache->generation == g) {
         if (cache->map.size() >= 4096) cache->map.clear();
-        cache->map.insert_or_assign({std::string(name), bold, italic}, r);
+        cache->map.insert_or_assign({std::string(whole), bold, italic}, r);
     }
     return r;
 }

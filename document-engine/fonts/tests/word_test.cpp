@@ -89,6 +89,15 @@ TEST(WordResolve, InstalledSubstitutedAndSynthetic) {
     auto khmer = resolve("Limon", false, false); // no Khmer candidate installed
     EXPECT_EQ(khmer.face->family, "Source Sans 3");
     EXPECT_TRUE(khmer.substituted);
+    // A name listing families with semicolons, as the office suite writes
+    // a style sheet's list, means its first: an installed one stands, a Thai
+    // one takes the Thai list, where the whole name would be read as a class.
+    auto listed = resolve("DejaVu Sans;serif", false, false);
+    EXPECT_EQ(listed.face->family, "DejaVu Sans");
+    EXPECT_FALSE(listed.substituted);
+    EXPECT_EQ(resolve(" Angsana New ;Arial", false, false).face->family, "Noto Sans Thai");
+    EXPECT_EQ(resolve(";DejaVu Sans", false, false).face->family, "Liberation Sans");
+    EXPECT_EQ(resolve("DejaVu Sans;serif", false, false).face, listed.face);
     EXPECT_EQ(resolve("Arial CYR", false, false).face, arial.face);
     std::string long_name(300, 'x');
     EXPECT_EQ(resolve(long_name, false, false).face->family, "Liberation Sans");

@@ -673,6 +673,9 @@ TEST(LayoutPara, FontNamesTheDocumentListsButTheMachineLacks) {
         {{"NoSuchRoman"}, "nosuchroman", "Cambria"},                // listed, any case, missing
         {{"Wingdings"}, "Wingdings", "Wingdings"},                  // a symbol font keeps its table
         {{"Liberation Sans"}, "Liberation Sans", "Liberation Sans"}, // installed
+        // a list of families is judged by its first, listed either way
+        {{"Times New Roman"}, "Times New Roman;serif", "Times New Roman;serif"},
+        {{"NoSuchRoman;serif"}, "NoSuchRoman;serif", "Cambria"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,10 @@ struct FamilyAlias {
 Resolved resolve(std::string_view name, bool bold, bool italic);
 FamilyAlias family_alias(std::string_view name);
 std::string_view charset_base_family(std::string_view name);
+// The family a name means: the first of a list the office suite writes with
+// semicolons between families (it asks for no other), the name itself
+// otherwise.
+std::string_view first_family(std::string_view name);
 bool is_thai_family(std::string_view name);
 bool is_thai_serif_family(std::string_view lower_name);
 std::optional<std::pair<double, double>> symbol_font_metrics(std::string_view name);

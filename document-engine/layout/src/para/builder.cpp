@@ -105,14 +105,17 @@ Builder::Builder(const ParaInput& in, std::vector<uint8_t> lv)
     : levels(std::move(lv)), input(&in), equation_number(in.equation_context) {}
 
 std::string substitute_family(const std::vector<std::string>& names, std::string_view name) {
+    // A list of families is judged by the one it means, under which the
+    // font table may list it.
+    const std::string_view first = word::first_family(name);
     bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
-        return fontdb::name_match(n, name);
+        return fontdb::name_match(n, name) || fontdb::name_match(n, first);
     });
     if (!listed) return std::string(name);
     auto& db = fontdb::init_system_db();
-    std::string_view base = word::charset_base_family(name);
-    if (word::is_thai_family(name) || scribola_doc::symbol_fonts::font_table(name) ||
-        word::family_alias(base).specific || db.has_family(name) || db.has_family(base))
+    std::string_view base = word::charset_base_family(first);
+    if (word::is_thai_family(first) || scribola_doc::symbol_fonts::font_table(first) ||
+        word::family_alias(base).specific || db.has_family(first) || db.has_family(base))
         return std::string(name);
     return "Cambria";
 }
