@@ -279,6 +279,13 @@ std::string_view trim_white_space(std::string_view s) {
     return trim_white_space_in(s, true);
 }
 
+std::string_view first_listed(std::string_view list, char separator) {
+    const auto cut = list.find(separator);
+    if (cut == std::string_view::npos) return list;
+    const std::string_view first = trim_white_space(list.substr(0, cut));
+    return first.empty() ? list : first;
+}
+
 std::string_view trim_white_space_loose_end(std::string_view s) {
     return trim_white_space_in(s, false);
 }

@@ -138,6 +138,9 @@ TEST(SymbolFonts, FontNamesReachTheirTables) {
     }
     EXPECT_EQ(symbol_fonts::font_table("Wingdings  2"), nullptr);
     EXPECT_EQ(symbol_fonts::font_table(""), nullptr);
+    // A list of families with semicolons is its first, as its face is.
+    EXPECT_EQ(symbol_fonts::font_table(" Wingdings ;Arial"), wd);
+    EXPECT_EQ(symbol_fonts::font_table("Arial;Symbol"), nullptr);
     // Line breaks, object placeholders and characters that are already Unicode
     // stay as they are.
     EXPECT_EQ(symbol_fonts::map_text("Wingdings", "\xEF\x81\x8A\n\uFFFC\u263A\u00AD!"),

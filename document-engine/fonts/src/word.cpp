@@ -157,7 +157,7 @@ FamilyAlias family_alias(std::string_view name) {
 }
 
 std::optional<std::pair<double, double>> symbol_font_metrics(std::string_view name) {
-    std::string_view t = core_base::text::trim_white_space(name);
+    std::string_view t = core_base::text::trim_white_space(first_family(name));
     if (t.empty()) return std::nullopt;
     std::string n = lower(t);
     if (n == "wingdings") return std::make_pair(0.899, 0.205);
@@ -165,12 +165,7 @@ std::optional<std::pair<double, double>> symbol_font_metrics(std::string_view na
     return std::nullopt;
 }
 
-std::string_view first_family(std::string_view name) {
-    const auto cut = name.find(';');
-    if (cut == std::string_view::npos) return name;
-    const std::string_view first = core_base::text::trim_white_space(name.substr(0, cut));
-    return first.empty() ? name : first;
-}
+std::string_view first_family(std::string_view name) { return core_base::text::first_listed(name, ';'); }
 
 Resolved resolve(std::string_view name, bool bold, bool italic) {
     static ResolveCache* cache = new ResolveCache();

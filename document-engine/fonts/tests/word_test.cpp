@@ -98,6 +98,7 @@ TEST(WordResolve, InstalledSubstitutedAndSynthetic) {
     EXPECT_EQ(resolve(" Angsana New ;Arial", false, false).face->family, "Noto Sans Thai");
     EXPECT_EQ(resolve(";DejaVu Sans", false, false).face->family, "Liberation Sans");
     EXPECT_EQ(resolve("DejaVu Sans;serif", false, false).face, listed.face);
+    EXPECT_EQ(symbol_font_metrics("Wingdings;serif"), std::make_pair(0.899, 0.205));
     EXPECT_EQ(resolve("Arial CYR", false, false).face, arial.face);
     std::string long_name(300, 'x');
     EXPECT_EQ(resolve(long_name, false, false).face->family, "Liberation Sans");

@@ -194,6 +194,11 @@ std::string_view trim_ascii(std::string_view s);
 // space: trimming stops at it from either end.
 std::string_view trim_white_space(std::string_view s);
 
+// The first entry of a list whose entries `separator` parts, trimmed of
+// white space; the whole text when it has no separator or that entry is
+// empty.
+std::string_view first_listed(std::string_view list, char separator);
+
 // The same from the front; from the end, the last character is taken from the
 // lead byte before any trailing continuation bytes, without checking that it
 // ends the text, so stray continuation bytes after white space go with it.

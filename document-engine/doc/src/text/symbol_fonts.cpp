@@ -65,7 +65,9 @@ bool symbol_name_is(std::string_view name, std::string_view lower) {
 } // namespace
 
 const CodeTable* font_table(std::string_view font) {
-    font = core_base::text::trim_white_space(font);
+    // A name listing families with semicolons, as the office suite writes a
+    // style sheet's list, is the first of them, as the face it resolves to.
+    font = core_base::text::trim_white_space(core_base::text::first_listed(font, ';'));
     if (symbol_name_is(font, "symbol") || symbol_name_is(font, "symbol (pcl6)"))
         return &kSymbol;
     if (symbol_name_is(font, "wingdings"))

@@ -326,7 +326,7 @@ void mark_context_digits(ShapingPiece& s) {
 void find_piece_fallbacks(ShapingPiece& s) {
     const ResolvedChar& p = s.p;
     if ((!s.complex_face || s.complex_face == s.main_face) && s.main.substituted &&
-        word::is_thai_family(p.font)) {
+        word::is_thai_family(word::first_family(p.font))) {
         std::vector<char32_t> need;
         for (auto& ch : s.cs) {
             bool thai = (ch.c >= 0xE00 && ch.c <= 0xE7F) || (ch.c >= 0x21 && ch.c <= 0x24F);

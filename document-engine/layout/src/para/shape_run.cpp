@@ -30,7 +30,7 @@ bool has_fallback(char32_t c, const scribola_fonts::fontdb::FontFace* face) {
 char32_t char_for(const SymbolMap* map, uint8_t caps, char32_t c) {
     char32_t m = map_symbol_char(map, c);
     if (m != c) return m;
-    if (drawn_char(c) != c) return drawn_char(c);
+    if (const char32_t drawn = drawn_char(c); drawn != c) return drawn;
     if (caps == 1) return casing::upper_first(c);
     return c;
 }
