@@ -42,7 +42,7 @@ NS = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % p for p in
     ("draw", "drawing:1.0"), ("svg", "svg-compatible:1.0"), ("table", "table:1.0"))) + \
     ' xmlns:xlink="http://www.w3.org/1999/xlink"'
 
-def odt(name, body, styles="", auto="", master="", layout="", standard="", defaults=""):
+def odt(name, body, styles="", auto="", master="", layout="", standard="", defaults="", settings=None):
     z = zipfile.ZipFile(out + name, "w")
     z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.text")
     z.writestr("META-INF/manifest.xml", '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
@@ -50,8 +50,18 @@ def odt(name, body, styles="", auto="", master="", layout="", standard="", defau
                'manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/>'
                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
                '<manifest:file-entry manifest:full-path="styles.xml" manifest:media-type="text/xml"/>'
-               '<manifest:file-entry manifest:full-path="Pictures/p.png" manifest:media-type="image/png"/>'
-               '</manifest:manifest>')
+               '<manifest:file-entry manifest:full-path="Pictures/p.png" manifest:media-type="image/png"/>' +
+               ('<manifest:file-entry manifest:full-path="settings.xml" manifest:media-type="text/xml"/>'
+                if settings is not None else '') + '</manifest:manifest>')
+    if settings is not None:
+        # settings: (name, value) pairs of the configuration settings
+        z.writestr("settings.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-settings '
+                   'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:config='
+                   '"urn:oasis:names:tc:opendocument:xmlns:config:1.0" xmlns:ooo="http://openoffice.org/2004/office" '
+                   'office:version="1.2"><office:settings>'
+                   '<config:config-item-set config:name="ooo:configuration-settings">' + "".join(
+                   '<config:config-item config:name="%s" config:type="boolean">%s</config:config-item>' % kv
+                   for kv in settings) + '</config:config-item-set></office:settings></office:document-settings>')
     z.writestr("styles.xml", '<?xml version="1.0" encoding="UTF-8"?><office:document-styles %s office:version="1.2">'
                '<office:styles><style:default-style style:family="paragraph">%s<style:text-properties '
                'fo:font-family="\'Liberation Serif\'" fo:font-size="12pt" fo:language="en" fo:country="US"/>'
@@ -352,6 +362,14 @@ odt("list-header.odt", '<text:list text:style-name="LH">' + "".join(
     'fo:text-indent="-18pt" fo:margin-left="36pt"/></style:list-level-properties></text:list-level-style-number>'
     '</text:list-style>')
 
+# Settings that leave the faces' line gap out of the line heights: external
+# leading forced to nothing, as the templates of an older office suite ask,
+# or turned off; with both as a new file has them the gap counts.
+LINES = "".join("<text:p>Line %d %s</text:p>" % (i, W[:50]) for i in range(40)) + LONG
+odt("line-gap-forced.odt", LINES, settings=[("AddExternalLeading", "true"), ("UnxForceZeroExtLeading", "true")])
+odt("line-gap-off.odt", LINES, settings=[("AddExternalLeading", "false")])
+odt("line-gap-kept.odt", LINES, settings=[("AddExternalLeading", "true"), ("UnxForceZeroExtLeading", "false")])
+
 # Page breaks before that named styles give, a heading's and another's, and
 # an automatic style over one of them that says there is none; a table's
 # cells, whose paragraphs start no page whatever their styles say.
@@ -604,6 +622,9 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"list-item-paragraphs.odt", "the later paragraphs of a list item keep their own style at the item's text indent",
          false, false},
         {"list-header.odt", "a list header's paragraphs show no label and take no number", false, false},
+        {"line-gap-forced.odt", "external leading forced to nothing leaves the faces' line gap out", false, false},
+        {"line-gap-off.odt", "external leading turned off leaves the faces' line gap out", false, false},
+        {"line-gap-kept.odt", "with external leading on the faces' line gap counts", false, false},
         {"title-heading.odt", "a heading in the title's style has the title's size", false, false},
         {"tab-distance.odt", "tabs go to the default stops the default paragraph style spaces", false, false},
         {"tab-space.odt", "the space after a tab or a line break stands", false, false},

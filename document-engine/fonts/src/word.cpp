@@ -7,6 +7,7 @@
 
 #include "core_base/text.hpp"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -243,37 +244,43 @@ Resolved resolve(std::string_view name, bool bold, bool italic) {
     return r;
 }
 
-std::pair<double, double> line_metrics(const fontdb::FontFace& face) {
+std::pair<double, double> line_metrics(const fontdb::FontFace& face, LineGap gap) {
+    using Both = std::array<std::pair<double, double>, 2>; // indexed by LineGap
     static std::mutex* mutex = new std::mutex();
-    static auto* cache = new std::map<uint32_t, std::pair<double, double>>();
+    static auto* cache = new std::map<uint32_t, Both>();
+    const auto pick = std::size_t(gap);
     {
         std::lock_guard lock(*mutex);
         auto it = cache->find(face.id);
-        if (it != cache->end()) return it->second;
+        if (it != cache->end()) return it->second[pick];
     }
     double fa = std::isnan(face.ascent) ? 1.0 : std::max(face.ascent, 1.0);
-    std::pair<double, double> result{fa, std::fabs(face.descent)};
+    Both result;
+    result.fill({fa, std::fabs(face.descent)});
     if (auto f = sfnt::open_face(face.data.bytes, face.index)) {
         std::string_view hhea = f->table(sfnt::tag("hhea"));
         auto os2 = f->table(sfnt::tag("OS/2"));
         double two_em = 2 * face.units_per_em;
-        bool chosen = false;
-        if (hhea.size() >= 36) {
-            double gap = std::max<int>(sfnt::i16(hhea, 8), 0);
-            double a = sfnt::i16(hhea, 4) + gap, d = std::fabs(double(sfnt::i16(hhea, 6)));
-            if (a > 0 && a + d <= two_em) {
-                result = {a, d};
-                chosen = true;
+        for (const LineGap g : {LineGap::Added, LineGap::Left}) {
+            auto& out = result[std::size_t(g)];
+            bool chosen = false;
+            if (hhea.size() >= 36) {
+                double line_gap = g == LineGap::Added ? std::max<int>(sfnt::i16(hhea, 8), 0) : 0;
+                double a = sfnt::i16(hhea, 4) + line_gap, d = std::fabs(double(sfnt::i16(hhea, 6)));
+                if (a > 0 && a + d <= two_em) {
+                    out = {a, d};
+                    chosen = true;
+                }
             }
-        }
-        if (!chosen && os2.size() >= 78) {
-            double wa = sfnt::u16(os2, 74), wd = sfnt::u16(os2, 76);
-            if (wa > 0 && wa + wd <= two_em) result = {wa, wd};
+            if (!chosen && os2.size() >= 78) {
+                double wa = sfnt::u16(os2, 74), wd = sfnt::u16(os2, 76);
+                if (wa > 0 && wa + wd <= two_em) out = {wa, wd};
+            }
         }
     }
     std::lock_guard lock(*mutex);
     (*cache)[face.id] = result;
-    return result;
+    return result[pick];
 }
 
 } // namespace scribola_fonts::word

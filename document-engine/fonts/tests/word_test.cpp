@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace scribola_fonts;
 using namespace scribola_fonts::word;
 namespace fx = font_fixtures;
@@ -59,8 +61,25 @@ TEST(WordLineMetrics, HheaThenWindowsThenFace) {
     };
     EXPECT_EQ(metrics("plain.ttf"), std::make_pair(800.0, 200.0));
     EXPECT_EQ(metrics("gap.ttf"), std::make_pair(800.0, 200.0)); // negative gap ignored
+    EXPECT_EQ(metrics("linegap.ttf"), std::make_pair(950.0, 200.0));
     // hhea 1800 + 249 > 2 × 1024: the Windows metrics.
     EXPECT_EQ(metrics("tall.ttf"), std::make_pair(900.0, 200.0));
+}
+
+TEST(WordLineMetrics, LineGapLeftOutWhereTheDocumentAsks) {
+    for (const auto& [file, added, left] :
+         {std::tuple{"linegap.ttf", std::pair{950.0, 200.0}, std::pair{800.0, 200.0}},
+          std::tuple{"plain.ttf", std::pair{800.0, 200.0}, std::pair{800.0, 200.0}},
+          std::tuple{"tall.ttf", std::pair{900.0, 200.0}, std::pair{900.0, 200.0}}}) {
+        auto bytes = std::make_shared<const std::string>(fx::read_file(fx::generated() / file));
+        auto r = fontdb::read_font_records(*bytes).front();
+        auto face = fontdb::build_face(fontdb::FontData{*bytes, bytes}, 0, r.family, r.style,
+                                       r.legacy_family, {});
+        // Either asked first, the other still comes out right from the cache.
+        EXPECT_EQ(line_metrics(*face, LineGap::Left), left) << file;
+        EXPECT_EQ(line_metrics(*face), added) << file;
+        EXPECT_EQ(line_metrics(*face, LineGap::Left), left) << file;
+    }
 }
 
 TEST(WordResolve, InstalledSubstitutedAndSynthetic) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 #include "core_zip/zip.hpp"
 #include "formats_fixtures.hpp"
@@ -511,6 +512,41 @@ TEST(OdtImport, WidowsAndOrphansKeepTheirLineCounts) {
                 ++i;
             }
         EXPECT_EQ(i, std::size(rows));
+    }
+}
+
+// The faces' line gap counts in line heights unless the settings turn
+// external leading off or force it to nothing, as older templates do; the
+// choice is written back.
+TEST(OdtImport, SettingsThatLeaveTheLineGapOut) {
+    auto item = [](const char *name, const char *value) {
+        return std::string("<config:config-item config:name=\"") + name + "\" config:type=\"boolean\">" + value +
+               "</config:config-item>";
+    };
+    struct Row {
+        std::optional<std::string> items; // no settings.xml without
+        bool no_gap;
+    };
+    const Row rows[] = {
+        {std::nullopt, false},
+        {"", false},
+        {item("AddExternalLeading", "true") + item("UnxForceZeroExtLeading", "false"), false},
+        {item("AddExternalLeading", "true") + item("UnxForceZeroExtLeading", " true "), true},
+        {item("AddExternalLeading", "false"), true},
+        {item("UnxForceZeroExtLeading", "true"), true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.items.value_or("(none)"));
+        std::vector<Entry> more;
+        if (row.items)
+            more.push_back({"settings.xml", "<office:document-settings><office:settings><config:config-item-set "
+                                            "config:name=\"ooo:configuration-settings\">" + *row.items +
+                                                "</config:config-item-set></office:settings></office:document-settings>"});
+        const sd::Document read = imported(package(content_xml("<text:p>p</text:p>"), "", std::move(more)));
+        EXPECT_EQ(read.settings->no_line_gap, row.no_gap);
+        auto saved = odt::export_(read);
+        ASSERT_TRUE(saved.ok());
+        EXPECT_EQ(imported(saved.value()).settings->no_line_gap, row.no_gap);
     }
 }
 

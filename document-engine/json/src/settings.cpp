@@ -118,7 +118,9 @@ template <> struct jsonkit::Record<sd::Settings> {
         // OpenDocument files; without a key it would be lost on saving. It
         // goes last so that the thirty-seven positions of the array form
         // keep their meaning, and it is written only when set.
-        defaulted("endnotesOwnPage", &S::endnotes_own_page).write(Written::OmitWhenFalse));
+        defaulted("endnotesOwnPage", &S::endnotes_own_page).write(Written::OmitWhenFalse),
+        // Likewise the line gap an OpenDocument file leaves out.
+        defaulted("noLineGap", &S::no_line_gap).write(Written::OmitWhenFalse));
 };
 
 JSON_READERS(std::optional<sd::PagePicture>);

@@ -53,6 +53,7 @@ TEST(Settings, EveryMemberRoundTrips) {
     s.zoom = sd::Zoom{120, "pageWidth"};
     s.remove_personal_info = s.remove_date_time = true;
     s.endnotes_own_page = true;
+    s.no_line_gap = true;
     written::round_trips(s);
     const std::string both = written::both_forms(s);
     for (const char* key :
@@ -160,6 +161,11 @@ TEST(Settings, ReadersAgree) {
         {R"({"endnotesOwnPage": true})", [] {
              sd::Settings s;
              s.endnotes_own_page = true;
+             return s;
+         }()},
+        {R"({"noLineGap": true})", [] {
+             sd::Settings s;
+             s.no_line_gap = true;
              return s;
          }()},
         {"[false, true, 36, false, false, false, 18, true, 0, null, null, null, \"Aptos Display\", "

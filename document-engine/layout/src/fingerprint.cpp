@@ -92,6 +92,8 @@ std::uint64_t layout_fingerprint(LayoutCache &cache, const scribola_doc::Documen
     f.u32(zone);
     f.byte(st.hyphenate_caps);
     f.u32(st.consecutive_hyphen_limit);
+    // So does the height of every line.
+    f.byte(st.no_line_gap);
     const bool outline = o.view_mode == ViewOutline;
     f.u64(outline ? 1 : 0);
     if (outline) f.b.push_back(std::uint8_t(o.outline_state & 1));

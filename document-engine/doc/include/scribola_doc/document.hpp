@@ -187,6 +187,9 @@ struct Settings {
     bool sum_paragraph_spacing = false;
     // The endnotes at the end of the document start a page of their own.
     bool endnotes_own_page = false;
+    // Lines are as high as their faces' ascent and descent, without the
+    // line gap the faces add below them (an OpenDocument file may ask so).
+    bool no_line_gap = false;
     bool do_not_expand_shift_return = false;
     bool allow_space_of_same_style_in_table = false;
     float grid_h = 9;

@@ -32,7 +32,11 @@ bool is_thai_family(std::string_view name);
 bool is_thai_serif_family(std::string_view lower_name);
 std::optional<std::pair<double, double>> symbol_font_metrics(std::string_view name);
 
+// Whether the face's line gap counts in the ascent: a document may ask for
+// lines of the ascent and descent alone.
+enum class LineGap : bool { Added, Left };
+
 // Ascent and descent of a single line of the face, in font units.
-std::pair<double, double> line_metrics(const fontdb::FontFace& face);
+std::pair<double, double> line_metrics(const fontdb::FontFace& face, LineGap gap = LineGap::Added);
 
 } // namespace scribola_fonts::word

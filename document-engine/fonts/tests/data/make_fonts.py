@@ -173,6 +173,8 @@ def main(out):
                     typographicSubfamily="Regular"))
     make(f"{out}/gap.ttf", "Fixture Gap", "Regular", latin,
          hhea=dict(ascent=800, descent=-200, lineGap=-100))
+    make(f"{out}/linegap.ttf", "Fixture LineGap", "Regular", latin,
+         hhea=dict(ascent=800, descent=-200, lineGap=150))
     make(f"{out}/tall.ttf", "Fixture Tall", "Regular", latin, upem=1024,
          hhea=dict(ascent=1800, descent=-249), os2=dict(usWinAscent=900, usWinDescent=200))
     make(f"{out}/local.ttf", "Fixture Local", "Regular", latin,

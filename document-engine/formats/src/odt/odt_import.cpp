@@ -422,7 +422,8 @@ LayoutSettings read_settings(std::string_view settings_xml) {
             if (value.size() < 16)
                 value += ev.text;
         } else if (ev.kind == Ev::Kind::End && item) {
-            const bool off = core_base::text::trim_white_space(value) == "false";
+            const auto v = core_base::text::trim_white_space(value);
+            const bool off = v == "false";
             if (*item == "AddParaTableSpacingAtStart")
                 out.cell_space_start = !off;
             else if (*item == "AddParaSpacingToTableCells")
@@ -431,6 +432,9 @@ LayoutSettings read_settings(std::string_view settings_xml) {
                 out.sum_spacing = !off;
             else if (*item == "TabsRelativeToIndent")
                 out.tabs_relative = !off;
+            else if ((*item == "AddExternalLeading" && off) ||
+                     (*item == "UnxForceZeroExtLeading" && v == "true"))
+                out.line_gap = false;
             item.reset();
         }
     });
@@ -451,6 +455,7 @@ struct Package {
     std::vector<PartOut> parts;
     bool any_left = false;
     bool sum_spacing = true;
+    bool line_gap = true;
     bool kerning = false;
     bool hyphenates = false;
     std::optional<float> default_tab;
@@ -537,6 +542,7 @@ core_base::Result<Package, std::string> read_package(std::string_view bytes) {
 
     Package out;
     out.sum_spacing = settings.sum_spacing;
+    out.line_gap = settings.line_gap;
     Styles st;
     read_styles(st, OFFICE_STYLES, false);
     {
@@ -714,6 +720,7 @@ core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
     if (pkg.track_changes)
         doc.settings.mut().track_changes = *pkg.track_changes;
     doc.settings.mut().sum_paragraph_spacing = pkg.sum_spacing;
+    doc.settings.mut().no_line_gap = !pkg.line_gap;
     if (pkg.hyphenates)
         doc.settings.mut().auto_hyphenation = true;
     // Tabs beyond the paragraph's own stops go to the file's default stops.

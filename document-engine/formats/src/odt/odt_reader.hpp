@@ -577,6 +577,9 @@ struct LayoutSettings {
     // file asks for the larger of the two.
     bool sum_spacing = true;
     bool tabs_relative = true;
+    // The faces' line gaps count in the line heights unless the file asks
+    // for external leading off, or forced to nothing.
+    bool line_gap = true;
 };
 LayoutSettings read_settings(std::string_view settings_xml);
 

@@ -931,10 +931,18 @@ std::string meta_part(const model::FMeta &m) {
 std::string settings_part(const scribola_doc::Settings &s) {
     std::string out(XML_DECL);
     out += "<office:document-settings " + std::string(NS) +
-           " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
+           " xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\""
+           // The set's name is read as a name of this namespace: unbound,
+           // the office suite passes over every setting in it.
+           " xmlns:ooo=\"http://openoffice.org/2004/office\"><office:settings>"
            "<config:config-item-set config:name=\"ooo:configuration-settings\">"
            "<config:config-item config:name=\"AddParaTableSpacing\" config:type=\"boolean\">";
     out += s.sum_paragraph_spacing ? "true" : "false";
+    // Said either way: the office suite reads some settings files that
+    // leave it out as asking for no line gap.
+    out += "</config:config-item><config:config-item config:name=\"AddExternalLeading\" "
+           "config:type=\"boolean\">";
+    out += s.no_line_gap ? "false" : "true";
     return out + "</config:config-item></config:config-item-set></office:settings></office:document-settings>\n";
 }
 

@@ -172,7 +172,8 @@ std::uint32_t Builder::style_run(const std::shared_ptr<const ResolvedChar>& prop
     r.fake_italic = fake_italic;
     r.small_caps = small_caps;
     double upem = std::max(used->units_per_em, 1.0);
-    auto [asc, desc] = word::line_metrics(*used);
+    const bool no_gap = input && input->document && input->document->settings->no_line_gap;
+    auto [asc, desc] = word::line_metrics(*used, no_gap ? word::LineGap::Left : word::LineGap::Added);
     if (auto sym = word::symbol_font_metrics(p.font)) {
         // A symbol font's own metrics stand whatever face draws the run: a
         // character it lacks, drawn by a fallback face, keeps the line of
