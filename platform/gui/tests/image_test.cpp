@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include "test_peer/rows.hpp"
 
@@ -63,21 +62,28 @@ std::string small_jpeg(int width, int height) {
     return out;
 }
 
-// The peak memory, in MB, of a child process that decodes the bytes and
-// finds nothing to decode; -1 when it decoded a picture or failed.
+// The peak memory, in MB, of a child that decodes the bytes and finds
+// nothing to decode; -1 when it decoded a picture or failed. The child is a
+// fresh run of this program (a death test of the threadsafe style): a forked
+// copy of this one would inherit the locks its worker threads hold and could
+// wait on them for ever.
 long child_peak_mb(const std::string &bytes) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        bool decoded = bool(gui::decode_image(bytes));
-        rusage use{};
-        getrusage(RUSAGE_SELF, &use);
-        _exit(decoded ? 255 : int(std::min(use.ru_maxrss / 1024 / 64, 254L)));
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
-        return -1;
-    return long(WEXITSTATUS(status)) * 64;
+    long peak = -1;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool decoded = bool(gui::decode_image(bytes));
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            std::_Exit(decoded ? 255 : int(std::min(use.ru_maxrss / 1024 / 64, 254L)));
+        },
+        [&peak](int status) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) != 255)
+                peak = long(WEXITSTATUS(status)) * 64;
+            return true;
+        },
+        "");
+    return peak;
 }
 
 TEST(DecodeImage, RealPngAndJpegDecodeToRgba) {

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace gui;
@@ -295,16 +294,26 @@ TEST(Text, FontsRegisteredFromBytes) {
 }
 
 // An embedded font leaves no file behind, even when the process is killed:
-// here a child adds one, says so and is killed, and its temporary folder
-// stays empty. The bytes still serve another text system in this process.
+// here a child adds one and is killed, and its temporary folder stays empty.
+// The child is a fresh run of this program (a death test of the threadsafe
+// style): a forked copy of this one would inherit the locks its worker
+// threads hold and could wait on them for ever. The bytes still serve
+// another text system in this process.
 TEST(Text, EmbeddedFontsLeaveNoFiles) {
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
     if (!in)
         GTEST_SKIP() << "the DejaVu fonts are not installed";
     std::stringstream bytes;
     bytes << in.rdbuf();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "text-test-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    // The test makes the folder; its child, which runs the test anew up to
+    // the statement, takes the same one from the environment.
+    std::string tmpl;
+    if (const char *given = std::getenv("GUI_TEXT_TEST_FOLDER")) {
+        tmpl = given;
+    } else {
+        tmpl = (std::filesystem::temp_directory_path() / "text-test-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(tmpl.data()));
+    }
     const std::filesystem::path tmp = tmpl;
     auto entries = [&] {
         std::vector<std::string> names;
@@ -312,27 +321,17 @@ TEST(Text, EmbeddedFontsLeaveNoFiles) {
             names.push_back(e.path().filename().string());
         return names;
     };
-    test_peer::EnvGuard tmpdir{{"TMPDIR", tmp.string()}};
+    test_peer::EnvGuard tmpdir{{"TMPDIR", tmp.string()}, {"GUI_TEXT_TEST_FOLDER", tmp.string()}};
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        TextSystem ts;
-        const bool added = ts.add_font(bytes.str()).ok();
-        char said = added ? 'y' : 'n';
-        (void)!write(ready[1], &said, 1);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char said = 0;
-    EXPECT_EQ(read(ready[0], &said, 1), 1);
-    close(ready[0]);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    EXPECT_EQ(said, 'y');
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TextSystem ts;
+            if (!ts.add_font(bytes.str()).ok())
+                std::_Exit(3);
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(entries(), std::vector<std::string>{});
 
     {
