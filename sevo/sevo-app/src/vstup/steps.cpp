@@ -235,6 +235,10 @@ void Vstup::code_done(const std::string& address, Offer offer, std::string pendi
 
 void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    gui::Context<Vstup>& cx) {
+    // A closed window's view lives on until the loop lets it go, and a
+    // result that reaches it meanwhile is dropped: the user left the sign-in.
+    if (!cx.app.window(window))
+        return;
     if (!claim->take())
         return;
     // Kept on a thread of its own: the credential store's call over the
