@@ -107,14 +107,14 @@ TEST(ReportBody, TheJournalWriterFillsItAndAJsonReaderFindsNoSecret) {
         sink.write(R"({"time":")" + old + R"(","message":"before the window"})");
         sink.write(R"({"time":")" + time +
                    R"(","message":"sign-in","target":"sevo_app::net",)"
-                   R"("fields":{"authorization":"Bearer abc","note":"token=abc"}})");
+                   R"("fields":{"authorization":"Bearer tajny","note":"token=tajny"}})");
         sink.write(R"({"time":")" + time +
                    R"(","message":"joined","target":"sevo_app::call","fields":{"n":2}})");
         sink.flush();
         { auto last = std::move(sink); } // the last sender gone, the writer ends
         thread.join();
     }
-    auto body = hlaseni::compose({"  U mě to padá, token=abc\n", "http://127.0.0.1:1", "space 7",
+    auto body = hlaseni::compose({"  U mě to padá, token=tajny\n", "http://127.0.0.1:1", "space 7",
                                   folder, now, std::string("\x89PNG", 4)});
     ASSERT_TRUE(body);
     auto file = dir.file("body.json", jsonkit::to_string(*body));
@@ -129,7 +129,7 @@ TEST(ReportBody, TheJournalWriterFillsItAndAJsonReaderFindsNoSecret) {
         "assert [e['message'] for e in log]==['sign-in','joined'], log\n"
         "assert log[0]['fields']=={'authorization':'[redacted]','note':'token=[redacted]'}\n"
         "assert [json.loads(l)['message'] for l in b['call_log'].split('\\n')]==['joined']\n"
-        "assert 'abc' not in open(sys.argv[1]).read()\n";
+        "assert 'tajny' not in open(sys.argv[1]).read()\n";
     auto check = dir.file("check.py", script);
     EXPECT_EQ(std::system(("/usr/bin/python3 " + check.string() + " " + file.string()).c_str()), 0);
     EXPECT_FALSE(hlaseni::compose({" \n\t", "s", "", folder, now, std::nullopt}));
@@ -147,7 +147,7 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
         ASSERT_TRUE(started);
         auto& [sink, thread] = *started;
         sink.write(R"({"time":")" + core_base::time::rfc3339_millis(std::chrono::system_clock::now()) +
-                   R"(","message":"upload","fields":{"url":"/f?token=abc"}})");
+                   R"(","message":"upload","fields":{"url":"/f?token=tajny"}})");
         { auto last = std::move(sink); }
         thread.join();
     }
@@ -185,7 +185,7 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     EXPECT_FALSE(in.s().report.screenshot);
     open();
     EXPECT_TRUE(in.s().report.report_screenshot) << "the choice lasts";
-    w.type_text("  Nejde odeslat, token=abc ");
+    w.type_text("  Nejde odeslat, token=tajny ");
     settle();
     EXPECT_TRUE(w.click("report-send"));
     auto sent = in.wait_for("/api/reports", "POST");
@@ -210,10 +210,11 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     ASSERT_TRUE(png);
     EXPECT_EQ(png->substr(0, 4), "\x89PNG");
     // The rest of the body holds the ticket nowhere (the picture's Base64
-    // may hold any three letters).
+    // may hold any three letters; the ticket's letters are not hexadecimal,
+    // so the build's commit holds it nowhere either).
     auto rest = *o;
     rest.erase("screenshot");
-    EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
+    EXPECT_EQ(jsonkit::to_string(rest).find("tajny"), std::string::npos);
 }
 
 // Without a picture the row is grey and inert; the report then carries none.

@@ -50,7 +50,7 @@ TEST(RealWindow, ProblemReportLeavesWithTheTicketMasked) {
     ASSERT_TRUE(d.ready(server));
     EXPECT_TRUE(changes_after(d.display, d.window, [&] { d.key("ctrl+shift+f"); }))
         << "Ctrl+Shift+F opens no report";
-    d.type("Nejde to, token=abc");
+    d.type("Nejde to, token=tajny");
     d.click(at_shot);
     (void)comes_to_rest(d.display, d.window, kSettles);
     (void)d.shot("sevo-report-dialog.png");
@@ -77,10 +77,11 @@ TEST(RealWindow, ProblemReportLeavesWithTheTicketMasked) {
     ASSERT_TRUE(png);
     EXPECT_EQ(png->substr(0, 4), "\x89PNG");
     // The rest of the body holds the ticket nowhere (the picture's Base64
-    // may hold any three letters).
+    // may hold any three letters; the ticket's letters are not hexadecimal,
+    // so the build's commit holds it nowhere either).
     auto rest = *o;
     rest.erase("screenshot");
-    EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
+    EXPECT_EQ(jsonkit::to_string(rest).find("tajny"), std::string::npos);
 }
 
 } // namespace
