@@ -66,8 +66,7 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
             return;
         }
         if (start.kind == detail::Start::Kind::Late) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
+            test_peer::end_child(pid);
             why_ = "dnsmasq did not start listening" + ended;
             return;
         }
@@ -79,8 +78,7 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
 
 Dnsmasq::~Dnsmasq() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        test_peer::end_child(pid_);
     }
 }
 

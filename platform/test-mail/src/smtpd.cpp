@@ -78,8 +78,7 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
 
 Smtpd::~Smtpd() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
+        test_peer::end_child(pid_);
     }
 }
 

@@ -72,10 +72,7 @@ bool start_xvfb(const std::string& xvfb, const std::string& screen, pid_t& pid,
 }
 
 void stop_xvfb(pid_t& pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    end_child(pid);
     pid = -1;
 }
 

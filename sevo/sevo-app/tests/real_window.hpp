@@ -463,10 +463,7 @@ struct WindowManager {
         XCloseDisplay(x);
     }
     ~WindowManager() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        test_peer::end_child(pid);
     }
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
