@@ -77,8 +77,7 @@ TEST(RealWindow, DemoShowsAndSavesAScreenshot) {
     auto png =
         std::filesystem::temp_directory_path() / ("ui-demo-" + std::to_string(getpid()) + ".png");
     int rc = run_demo(display, png.string());
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    test_peer::stop_xvfb(server);
     ASSERT_EQ(rc, 0);
 
     std::ifstream in(png, std::ios::binary);

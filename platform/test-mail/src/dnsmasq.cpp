@@ -77,9 +77,7 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
 }
 
 Dnsmasq::~Dnsmasq() {
-    if (pid_ > 0) {
-        test_peer::end_child(pid_);
-    }
+    test_peer::end_child(pid_);
 }
 
 std::vector<std::string> example_test_srv(std::uint16_t imaps_port, std::uint16_t submissions_port) {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "exec.hpp"
+#include "test_peer/support.hpp"
 
 namespace test_mail {
 
@@ -182,11 +183,7 @@ std::string Dovecot::problems() const {
 }
 
 Dovecot::~Dovecot() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
+    test_peer::end_child(pid_);
 }
 
 std::optional<std::string> Dovecot::python(const std::string& user, const std::string& script) const {

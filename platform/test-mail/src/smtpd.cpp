@@ -68,18 +68,14 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
         plain_port_ = static_cast<std::uint16_t>(plain);
         return;
     }
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const int status = test_peer::end_child(pid_);
     pid_ = -1;
     why_ = "the SMTP server did not start (is python3-aiosmtpd there?): " + detail::ended_how(status) + ", " +
            test_peer::read_file(errors);
 }
 
 Smtpd::~Smtpd() {
-    if (pid_ > 0) {
-        test_peer::end_child(pid_);
-    }
+    test_peer::end_child(pid_);
 }
 
 std::vector<Smtpd::Received> Smtpd::received() const {

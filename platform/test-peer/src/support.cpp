@@ -184,19 +184,22 @@ void end_with_parent(int parent, int signal) {
     }
 }
 
-void end_child(int pid) {
+int end_child(int pid) {
     if (pid <= 0)
-        return;
+        return -1;
     ::kill(pid, SIGTERM);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    int status = -1;
+    pid_t reaped = 0;
+    while ((reaped = ::waitpid(pid, &status, WNOHANG)) == 0) {
         if (std::chrono::steady_clock::now() >= end) {
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
+            reaped = ::waitpid(pid, &status, 0);
+            break;
         }
         ::usleep(10000);
     }
+    return reaped == pid ? status : -1;
 }
 
 LockHolder::LockHolder(const std::filesystem::path& lock) {

@@ -93,9 +93,10 @@ private:
 // already.
 void end_with_parent(int parent, int signal);
 // Ends a child process of the test: SIGTERM, a few seconds to end, then
-// SIGKILL; reaped either way. A server can take the signal just after it
-// looked for one and then wait for clients that never come.
-void end_child(int pid);
+// SIGKILL; reaped either way, its wait status given (-1 for no child). A
+// server can take the signal just after it looked for one and then wait for
+// clients that never come.
+int end_child(int pid);
 
 // Another program holding the file `lock` (flock(1), as a running program
 // holds its data folder) from its start until release() or the end of this
