@@ -79,7 +79,11 @@ void start(gui::Context<SignIn>& cx, std::uint64_t attempt, Op operation, Apply 
                                 // answer of before would move it to a step
                                 // or a message the user left (a browser
                                 // sign-in gone back from was told to stop).
-                                if (d.attempt != attempt)
+                                // A closed window's dialog lives on until the
+                                // loop lets the window go; an answer reaching
+                                // it meanwhile keeps no password and adds no
+                                // account.
+                                if (d.attempt != attempt || !app.window(d.window))
                                     return;
                                 d.busy = false;
                                 if (!outcome) {

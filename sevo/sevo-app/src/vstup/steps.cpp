@@ -41,7 +41,10 @@ void start_worker(gui::Context<Vstup>& cx, std::uint64_t attempt, Work work, App
                        [view, attempt, apply](R result, gui::App& app) mutable {
                            SEVO_STAMP("result: taken");
                            (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
-                               if (v.attempt != attempt || v.claim->taken())
+                               // A closed window's view lives on until the loop
+                               // lets the window go; a result that reaches it
+                               // meanwhile is dropped: the user left the sign-in.
+                               if (v.attempt != attempt || v.claim->taken() || !app.window(v.window))
                                    return;
                                apply(v, std::move(result), vcx);
                                vcx.notify();
@@ -235,10 +238,6 @@ void Vstup::code_done(const std::string& address, Offer offer, std::string pendi
 
 void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
                    gui::Context<Vstup>& cx) {
-    // A closed window's view lives on until the loop lets it go, and a
-    // result that reaches it meanwhile is dropped: the user left the sign-in.
-    if (!cx.app.window(window))
-        return;
     if (!claim->take())
         return;
     // Kept on a thread of its own: the credential store's call over the
