@@ -370,6 +370,18 @@ odt("line-gap-forced.odt", LINES, settings=[("AddExternalLeading", "true"), ("Un
 odt("line-gap-off.odt", LINES, settings=[("AddExternalLeading", "false")])
 odt("line-gap-kept.odt", LINES, settings=[("AddExternalLeading", "true"), ("UnxForceZeroExtLeading", "false")])
 
+# The same in OpenDocument: a cell that ends with its inner table (the
+# reader closes it with an empty paragraph), one that ends with the empty
+# paragraph the office suite writes there, and one with two.
+INNER = ('<table:table table:name="I%d"><table:table-column table:number-columns-repeated="2"/>' +
+         '<table:table-row><table:table-cell><text:p>in%d</text:p></table:table-cell><table:table-cell>'
+         '<text:p>in%d</text:p></table:table-cell></table:table-row>' * 2 + '</table:table>')
+odt("nested-cell-end.odt", "".join(
+    '<text:p>Before %d %s</text:p><table:table table:name="T%d"><table:table-column/><table:table-row>'
+    '<table:table-cell><text:p>Cell %d</text:p>%s%s</table:table-cell></table:table-row></table:table>'
+    % (i, W[:30], i, i, INNER % ((i,) * 5), ("", "<text:p/>", "<text:p/><text:p/>")[i % 3]) for i in range(12)) +
+    "<text:p>After the tables.</text:p>")
+
 # Page breaks before that named styles give, a heading's and another's, and
 # an automatic style over one of them that says there is none; a table's
 # cells, whose paragraphs start no page whatever their styles say.
@@ -426,6 +438,22 @@ for r, row in enumerate(inner.rows):
         cell.paragraphs[0].add_run("in%d%d" % (r, c))
 d.add_paragraph("After the table.")
 d.save(out + "src/nested-table.docx")
+# A cell that ends with a table closes with an empty paragraph that the
+# format needs and nobody wrote: the office suite gives it no room. One the
+# file adds after it (every third cell here) keeps its line.
+d = plain_docx()
+for i in range(12):
+    d.add_paragraph("Before %d %s" % (i, W[:30]))
+    cell = d.add_table(rows=1, cols=1).rows[0].cells[0]
+    cell.paragraphs[0].add_run("Cell %d" % i)
+    inner = cell.add_table(rows=2, cols=2)
+    for r, row in enumerate(inner.rows):
+        for c, ic in enumerate(row.cells):
+            ic.paragraphs[0].add_run("in%d%d%d" % (i, r, c))
+    if i % 3 == 2:
+        cell.add_paragraph("")
+d.add_paragraph("After the tables.")
+d.save(out + "nested-closing.docx")
 d = plain_docx()
 for i in range(24):
     d.add_paragraph("P%d %s" % (i, W[:60]))
@@ -632,6 +660,10 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"tex-faces.odt", "faces of folders the font configuration adds are the faces", true, false},
         {"break-named.odt", "a named style's page break stands, not over a nearer none nor in a cell", false, false},
         {"nested-table.doc", "a table one of whose cells holds a table keeps its rows and cells", false, false},
+        {"nested-closing.docx", "the empty paragraph closing a cell after its inner table takes no room", false,
+         false},
+        {"nested-cell-end.odt", "a cell that ends with its inner table ends there; a second empty paragraph stands",
+         false, false},
         {"columns-unequal.doc", "columns of unequal widths stand at the widths the section gives", false, false},
         {"section-to-end.doc", "the last section is the one that reaches the text's end", false, false},
         {"spaced.odt", "letters a style spaces apart stand as far apart as it says", false, false},

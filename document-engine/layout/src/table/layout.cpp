@@ -426,8 +426,20 @@ Path table_cell_path(const Path &path, std::size_t r, std::size_t ci) {
     return cpath;
 }
 
+// The empty paragraph that closes a cell right after a nested table: every
+// format ends a cell with a paragraph, so a cell that ends with a table gets
+// one that nobody wrote, and the office suite gives it no room (a second
+// empty paragraph, or one holding a bookmark, keeps its line there too).
+bool closes_after_table(const scribola_doc::Blocks &blocks) {
+    if (blocks.size() < 2) return false;
+    const auto *lp = std::get_if<scribola_doc::para::Paragraph>(&blocks.back()->v);
+    return lp && lp->text.empty() && lp->objects.empty() &&
+           std::holds_alternative<scribola_doc::Table>(blocks[blocks.size() - 2]->v);
+}
+
 // Horizontal text: the cell's blocks at the content width, moved into place;
-// a hidden empty end mark does not count towards the height.
+// a hidden empty end mark, or the empty paragraph closing a cell after a
+// nested table, does not count towards the height.
 void lay_out_horizontal_cell(TableBuild &s, RowPass &rp, const scribola_doc::Cell &cell, const Path &cpath,
                              const CellText *text, CellBox &b) {
     auto f = flow_blocks(s.ctx, s.story, cell.blocks, cpath, true, b.content_w, text, s.depth, AnchorArea{});
@@ -437,6 +449,7 @@ void lay_out_horizontal_cell(TableBuild &s, RowPass &rp, const scribola_doc::Cel
         const auto *lp = std::get_if<scribola_doc::para::Paragraph>(&cell.blocks.back()->v);
         if (lp && lp->text.empty()) h1 = f.last_top, hidden = true;
     }
+    if (!hidden && closes_after_table(cell.blocks)) h1 = f.last_top;
     rp.all_hidden = rp.all_hidden && hidden;
     b.needed = std::max(h1, f.floats_bottom) + b.insets;
     b.items = std::move(f.placed);
