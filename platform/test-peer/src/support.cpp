@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -27,6 +28,53 @@ TempDir::TempDir(std::string_view prefix) {
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("no temporary folder could be made from " + pattern);
     path_ = pattern;
+    owner_ = ::getpid();
+}
+
+namespace {
+
+// The shared folders still held when the program ends, and those kept for
+// the run: static storage, so that its end at the program's end removes them.
+// A child a test forked shares the list, and leaves its parent's folders.
+struct RunFolders {
+    struct Shared {
+        std::weak_ptr<const TempDir> dir;
+        int owner;
+    };
+    std::mutex mutex;
+    std::vector<Shared> shared;
+    std::vector<std::shared_ptr<const TempDir>> kept;
+    ~RunFolders() {
+        kept.clear();
+        std::error_code ec;
+        for (const auto& [weak, owner] : shared)
+            if (const auto dir = weak.lock(); dir && owner == ::getpid())
+                std::filesystem::remove_all(dir->path(), ec);
+    }
+};
+
+RunFolders& run_folders() {
+    static RunFolders folders;
+    return folders;
+}
+
+} // namespace
+
+std::shared_ptr<const TempDir> shared_temp_dir(std::string_view prefix) {
+    auto dir = std::make_shared<const TempDir>(prefix);
+    RunFolders& run = run_folders();
+    std::lock_guard lock(run.mutex);
+    std::erase_if(run.shared, [](const auto& held) { return held.dir.expired(); });
+    run.shared.push_back({dir, ::getpid()});
+    return dir;
+}
+
+const std::filesystem::path& run_temp_dir(std::string_view prefix) {
+    auto dir = shared_temp_dir(prefix);
+    RunFolders& run = run_folders();
+    std::lock_guard lock(run.mutex);
+    run.kept.push_back(dir);
+    return dir->path();
 }
 
 RecordingBrowser::RecordingBrowser() : dir_("sevo-browser") {
@@ -51,6 +99,8 @@ std::vector<std::string> RecordingBrowser::opened(std::size_t count) const {
 }
 
 TempDir::~TempDir() {
+    if (::getpid() != owner_)
+        return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What tests of every component share: a temporary folder removed at the
-// end, a guard that sets environment variables and puts them back, whole
+// end (or with the last of its owners, or with the program), a guard that sets environment variables and puts them back, whole
 // files read and written in one call, the names in a folder, and another
 // program holding a lock.
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@
 namespace test_peer {
 
 // A fresh private folder under the system's temporary folder, named after
-// `prefix`, removed with everything in it when the value goes.
+// `prefix`, removed with everything in it when the value goes. Only the
+// process that made it removes it: a child a test forked that ends through
+// exit() leaves its parent's folders alone.
 class TempDir {
 public:
     explicit TempDir(std::string_view prefix = "sevo-test");
@@ -30,7 +33,15 @@ public:
 
 private:
     std::filesystem::path path_;
+    int owner_; // the process that made it
 };
+
+// A TempDir shared by every copy of the pointer: removed when the last copy
+// goes, or at the program's normal end while one is still held (a value kept
+// for the program's life in storage that is never freed).
+std::shared_ptr<const TempDir> shared_temp_dir(std::string_view prefix);
+// A TempDir kept until the program ends, for what a run makes once.
+const std::filesystem::path& run_temp_dir(std::string_view prefix);
 
 // Sets (a value) or removes (no value) environment variables for the life of
 // the guard; each is put back as it was, in reverse order, at the end.
