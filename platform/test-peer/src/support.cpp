@@ -16,11 +16,39 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace test_peer {
+
+namespace {
+
+// Every TempDir alive, so that the program's normal end removes those that
+// never reach their end: one kept for the program's life in storage that is
+// never freed, or one on the stack of a function that ends the process with
+// exit() (a death test's child does). Static storage made by the first
+// TempDir, so that it outlives them all. A child forked by a test has a copy
+// of the list and leaves its parent's folders alone.
+struct LiveFolders {
+    std::mutex mutex;
+    std::set<const TempDir*> dirs;
+    std::vector<std::shared_ptr<const TempDir>> kept;
+    ~LiveFolders() {
+        kept.clear();
+        std::lock_guard lock(mutex);
+        for (const TempDir* dir : dirs)
+            dir->remove_if_mine();
+    }
+};
+
+LiveFolders& live_folders() {
+    static LiveFolders folders;
+    return folders;
+}
+
+} // namespace
 
 TempDir::TempDir(std::string_view prefix) {
     std::string pattern =
@@ -29,51 +57,34 @@ TempDir::TempDir(std::string_view prefix) {
         throw std::runtime_error("no temporary folder could be made from " + pattern);
     path_ = pattern;
     owner_ = ::getpid();
+    LiveFolders& live = live_folders();
+    std::lock_guard lock(live.mutex);
+    live.dirs.insert(this);
 }
 
-namespace {
-
-// The shared folders still held when the program ends, and those kept for
-// the run: static storage, so that its end at the program's end removes them.
-// A child a test forked shares the list, and leaves its parent's folders.
-struct RunFolders {
-    struct Shared {
-        std::weak_ptr<const TempDir> dir;
-        int owner;
-    };
-    std::mutex mutex;
-    std::vector<Shared> shared;
-    std::vector<std::shared_ptr<const TempDir>> kept;
-    ~RunFolders() {
-        kept.clear();
-        std::error_code ec;
-        for (const auto& [weak, owner] : shared)
-            if (const auto dir = weak.lock(); dir && owner == ::getpid())
-                std::filesystem::remove_all(dir->path(), ec);
-    }
-};
-
-RunFolders& run_folders() {
-    static RunFolders folders;
-    return folders;
+TempDir::~TempDir() {
+    remove_if_mine();
+    LiveFolders& live = live_folders();
+    std::lock_guard lock(live.mutex);
+    live.dirs.erase(this);
 }
 
-} // namespace
+void TempDir::remove_if_mine() const {
+    if (::getpid() != owner_)
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
 
 std::shared_ptr<const TempDir> shared_temp_dir(std::string_view prefix) {
-    auto dir = std::make_shared<const TempDir>(prefix);
-    RunFolders& run = run_folders();
-    std::lock_guard lock(run.mutex);
-    std::erase_if(run.shared, [](const auto& held) { return held.dir.expired(); });
-    run.shared.push_back({dir, ::getpid()});
-    return dir;
+    return std::make_shared<const TempDir>(prefix);
 }
 
 const std::filesystem::path& run_temp_dir(std::string_view prefix) {
     auto dir = shared_temp_dir(prefix);
-    RunFolders& run = run_folders();
-    std::lock_guard lock(run.mutex);
-    run.kept.push_back(dir);
+    LiveFolders& live = live_folders();
+    std::lock_guard lock(live.mutex);
+    live.kept.push_back(dir);
     return dir->path();
 }
 
@@ -96,13 +107,6 @@ std::vector<std::string> RecordingBrowser::opened(std::size_t count) const {
             return out;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-TempDir::~TempDir() {
-    if (::getpid() != owner_)
-        return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::filesystem::path TempDir::file(const std::string& name, std::string_view bytes) const {

@@ -31,9 +31,10 @@ TEST(TestCaFile, LivesInTheTemporaryFolderUntilTheLastCopyGoes) {
     EXPECT_EQ(test_peer::names_in(tmp.path()), std::vector<std::string>{});
 }
 
-// What a process keeps for its life goes at its normal end; a forked child
-// that ends through exit() leaves its parent's folders alone.
-TEST(RunFoldersDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
+// What a process keeps for its life, and what is on its stack when it ends
+// through exit(), goes at its normal end; a forked child leaves its parent's
+// folders alone.
+TEST(TempDirDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
     test_peer::TempDir tmp("run-folders");
     test_peer::EnvGuard env{{"TMPDIR", tmp.path().string()}};
     const TestCa* parents_ca = new TestCa(TestCa::make());
@@ -42,15 +43,19 @@ TEST(RunFoldersDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
     EXPECT_EXIT(
         {
             const TestCa* kept = new TestCa(TestCa::make());
-            test_peer::write_file(record, kept->cert_file + "\n" + test_peer::run_temp_dir("childs").string());
+            const test_peer::TempDir on_stack("on-stack");
+            test_peer::write_file(record, kept->cert_file + "\n" + test_peer::run_temp_dir("childs").string() +
+                                              "\n" + on_stack.path().string());
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
     std::istringstream made(test_peer::read_file(record));
-    std::string ca_file, dir;
-    ASSERT_TRUE(std::getline(made, ca_file) && std::getline(made, dir));
-    EXPECT_FALSE(fs::exists(ca_file));
-    EXPECT_FALSE(fs::exists(dir));
+    std::vector<std::string> childs;
+    for (std::string line; std::getline(made, line);)
+        childs.push_back(line);
+    ASSERT_EQ(childs.size(), 3u);
+    for (const std::string& path : childs)
+        EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(parents_ca->cert_file));
     EXPECT_TRUE(fs::exists(parents_dir));
 }

@@ -17,9 +17,9 @@
 namespace test_peer {
 
 // A fresh private folder under the system's temporary folder, named after
-// `prefix`, removed with everything in it when the value goes. Only the
-// process that made it removes it: a child a test forked that ends through
-// exit() leaves its parent's folders alone.
+// `prefix`, removed with everything in it when the value goes, or at the
+// program's normal end (exit()) if it has not gone by then. Only the process
+// that made it removes it: a child a test forked leaves its parent's alone.
 class TempDir {
 public:
     explicit TempDir(std::string_view prefix = "sevo-test");
@@ -30,6 +30,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Writes `bytes` to the file `name` inside the folder and gives its path.
     std::filesystem::path file(const std::string& name, std::string_view bytes) const;
+    // Removes the folder with everything in it now, if this process made it.
+    void remove_if_mine() const;
 
 private:
     std::filesystem::path path_;
