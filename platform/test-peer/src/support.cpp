@@ -28,24 +28,27 @@ namespace {
 // Every TempDir alive, so that the program's normal end removes those that
 // never reach their end: one kept for the program's life in storage that is
 // never freed, or one on the stack of a function that ends the process with
-// exit() (a death test's child does). Static storage made by the first
-// TempDir, so that it outlives them all. A child forked by a test has a copy
+// exit() (a death test's child does). Never freed itself, so that a TempDir
+// whose end comes later still finds it. A child forked by a test has a copy
 // of the list and leaves its parent's folders alone.
 struct LiveFolders {
     std::mutex mutex;
     std::set<const TempDir*> dirs;
     std::vector<std::shared_ptr<const TempDir>> kept;
-    ~LiveFolders() {
-        kept.clear();
-        std::lock_guard lock(mutex);
-        for (const TempDir* dir : dirs)
-            dir->remove_if_mine();
-    }
 };
 
 LiveFolders& live_folders() {
-    static LiveFolders folders;
-    return folders;
+    static LiveFolders* const folders = [] {
+        auto* made = new LiveFolders;
+        std::atexit([] {
+            LiveFolders& live = live_folders();
+            std::lock_guard lock(live.mutex);
+            for (const TempDir* dir : live.dirs)
+                dir->remove_if_mine();
+        });
+        return made;
+    }();
+    return *folders;
 }
 
 } // namespace

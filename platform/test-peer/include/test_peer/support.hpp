@@ -1,8 +1,9 @@
 #pragma once
 // What tests of every component share: a temporary folder removed at the
-// end (or with the last of its owners, or with the program), a guard that sets environment variables and puts them back, whole
-// files read and written in one call, the names in a folder, and another
-// program holding a lock.
+// end (or with the last of its owners, or with the program), a guard that
+// sets environment variables and puts them back, whole files read and
+// written in one call, the names in a folder, and another program holding a
+// lock.
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
