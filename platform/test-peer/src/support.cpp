@@ -28,13 +28,17 @@ namespace {
 // Every TempDir alive, so that the program's normal end removes those that
 // never reach their end: one kept for the program's life in storage that is
 // never freed, or one on the stack of a function that ends the process with
-// exit() (a death test's child does). Never freed itself, so that a TempDir
-// whose end comes later still finds it. A child forked by a test has a copy
-// of the list and leaves its parent's folders alone.
+// exit() (a death test's child does). And those that have gone, removed again
+// then if something put them back: a worker of the code under test that was
+// still at work when its test ended (the program's end has ended them all).
+// Never freed itself, so that a TempDir whose end comes later still finds it.
+// A child forked by a test has a copy of the list and leaves its parent's
+// folders alone.
 struct LiveFolders {
     std::mutex mutex;
     std::set<const TempDir*> dirs;
     std::vector<std::shared_ptr<const TempDir>> kept;
+    std::vector<std::filesystem::path> gone;
 };
 
 LiveFolders& live_folders() {
@@ -45,6 +49,9 @@ LiveFolders& live_folders() {
             std::lock_guard lock(live.mutex);
             for (const TempDir* dir : live.dirs)
                 dir->remove_if_mine();
+            std::error_code ec;
+            for (const auto& path : live.gone)
+                std::filesystem::remove_all(path, ec);
         });
         return made;
     }();
@@ -70,6 +77,8 @@ TempDir::~TempDir() {
     LiveFolders& live = live_folders();
     std::lock_guard lock(live.mutex);
     live.dirs.erase(this);
+    if (::getpid() == owner_)
+        live.gone.push_back(path_);
 }
 
 void TempDir::remove_if_mine() const {

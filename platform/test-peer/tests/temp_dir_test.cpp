@@ -31,9 +31,9 @@ TEST(TestCaFile, LivesInTheTemporaryFolderUntilTheLastCopyGoes) {
     EXPECT_EQ(test_peer::names_in(tmp.path()), std::vector<std::string>{});
 }
 
-// What a process keeps for its life, and what is on its stack when it ends
-// through exit(), goes at its normal end; a forked child leaves its parent's
-// folders alone.
+// What a process keeps for its life, what is on its stack when it ends
+// through exit(), and a folder put back after its end, goes at its normal
+// end; a forked child leaves its parent's folders alone.
 TEST(TempDirDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
     test_peer::TempDir tmp("run-folders");
     test_peer::EnvGuard env{{"TMPDIR", tmp.path().string()}};
@@ -44,8 +44,14 @@ TEST(TempDirDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
         {
             const TestCa* kept = new TestCa(TestCa::make());
             const test_peer::TempDir on_stack("on-stack");
+            fs::path put_back;
+            {
+                const test_peer::TempDir gone("gone");
+                put_back = gone.path();
+            }
+            fs::create_directories(put_back / "late");
             test_peer::write_file(record, kept->cert_file + "\n" + test_peer::run_temp_dir("childs").string() +
-                                              "\n" + on_stack.path().string());
+                                              "\n" + on_stack.path().string() + "\n" + put_back.string());
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
@@ -53,7 +59,7 @@ TEST(TempDirDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
     std::vector<std::string> childs;
     for (std::string line; std::getline(made, line);)
         childs.push_back(line);
-    ASSERT_EQ(childs.size(), 3u);
+    ASSERT_EQ(childs.size(), 4u);
     for (const std::string& path : childs)
         EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(parents_ca->cert_file));
