@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "child_process.hpp"
+#include "scratch_dir.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/read.hpp"
@@ -31,6 +32,8 @@ struct Saved {
 
 // A document of 2,000 paragraphs, saved with the password.
 const Saved& saved() {
+    // The file goes with its folder at the program's end.
+    static const ScratchDir scratch("sevo-bench-encrypted");
     static const Saved s = [] {
         Saved out;
         scribola_doc::Document doc;
@@ -50,7 +53,7 @@ const Saved& saved() {
         }
         out.package = std::move(*package);
         out.bytes = std::move(*file);
-        out.path = fs::temp_directory_path() / ("sevo-bench-encrypted-" + std::to_string(::getpid()) + ".docx");
+        out.path = scratch.dir / "encrypted.docx";
         std::ofstream(out.path, std::ios::binary) << out.bytes;
         return out;
     }();

@@ -3,28 +3,26 @@
 // words their generated prose is made of, and its character formatting.
 #include "scribola_doc/para.hpp"
 #include "core_base/env.hpp"
+#include "scratch_dir.hpp"
 
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-#include <unistd.h>
 
 namespace bench_layout {
 
 // Points the engine's font folders at a private folder of links to the given
-// Debian faces (once per process).
+// Debian faces (once per process; the folder goes at the program's end).
 inline void use_fonts(const char* name, std::initializer_list<const char*> faces) {
+    static const ScratchDir scratch(name);
     static const bool done = [&] {
         namespace fs = std::filesystem;
-        const fs::path dir =
-            fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         for (const char* f : faces) {
             std::error_code ec;
-            fs::create_symlink(f, dir / fs::path(f).filename(), ec);
+            fs::create_symlink(f, scratch.dir / fs::path(f).filename(), ec);
         }
-        core_base::env::set("SCRIBOLA_FONT_DIRS", dir);
+        core_base::env::set("SCRIBOLA_FONT_DIRS", scratch.dir);
         return true;
     }();
     (void)done;

@@ -2,7 +2,6 @@
 // the calling thread, and events per second from 8 threads through to the
 // synced day file.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "core_telemetry/line.hpp"
 #include "core_telemetry/log.hpp"
 #include "core_telemetry/pipeline.hpp"
+#include "scratch_dir.hpp"
 
 namespace ct = core_telemetry;
 
@@ -22,10 +22,10 @@ namespace {
 // One journal in a temporary folder behind the process-wide pipeline with
 // the filter "info,core_mail=debug".
 ct::journal::Sink& journal() {
+    // The folder goes at the program's end.
+    static const ScratchDir scratch("sevo-bench");
     static ct::journal::Sink sink = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "sevo-bench-XXXXXX").string();
-        std::filesystem::path dir = ::mkdtemp(tmpl.data());
-        auto started = ct::journal::start(dir, "bench", false);
+        auto started = ct::journal::start(scratch.dir, "bench", false);
         started->second.detach();
         auto sink = started->first;
         std::vector<std::unique_ptr<ct::pipeline::Layer>> layers;

@@ -1,3 +1,5 @@
+# This file wraps add_test (below): a second include would wrap the wrapper.
+include_guard(GLOBAL)
 # sevo_library(<target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
 #              [TEST_WRAPPER cmd ...] [TEST_LABELS ...] [UNITY_BYTES n]
 #              [TEST_UNITY_BYTES n] [PCH header ...] [TEST_PCH header ...]
@@ -104,6 +106,41 @@ function(sevo_library name)
     endif()
     sevo_tests_in_users_locale()
   endif()
+endfunction()
+
+# Every test the tree registers runs through scripts/in-own-tmp: with a
+# temporary folder of its own (TMPDIR), and failing when it passes but leaves
+# anything there. Wrapping add_test itself reaches each one, the shards and
+# the tests a folder adds by hand among them, with no list to keep. A command
+# that names an executable target gets its file, as add_test would give it.
+set(SEVO_TEST_TMP ${CMAKE_CURRENT_LIST_DIR}/../scripts/in-own-tmp)
+cmake_path(NORMAL_PATH SEVO_TEST_TMP)
+function(add_test)
+  if(NOT ARGV0 STREQUAL "NAME")
+    message(FATAL_ERROR "add_test(${ARGV0} ...): give the test as NAME <name> COMMAND <command> ...")
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 0 T "COMMAND_EXPAND_LISTS" "NAME;WORKING_DIRECTORY" "COMMAND;CONFIGURATIONS")
+  if(T_UNPARSED_ARGUMENTS OR NOT T_COMMAND)
+    message(FATAL_ERROR "add_test(NAME ${T_NAME} ...): a COMMAND, and nothing add_test does not know")
+  endif()
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET ${program})
+    get_target_property(type ${program} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(program $<TARGET_FILE:${program}>)
+    endif()
+  endif()
+  set(rest)
+  if(T_CONFIGURATIONS)
+    list(APPEND rest CONFIGURATIONS ${T_CONFIGURATIONS})
+  endif()
+  if(DEFINED T_WORKING_DIRECTORY)
+    list(APPEND rest WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  endif()
+  if(T_COMMAND_EXPAND_LISTS)
+    list(APPEND rest COMMAND_EXPAND_LISTS)
+  endif()
+  _add_test(NAME ${T_NAME} COMMAND ${SEVO_TEST_TMP} ${program} ${T_COMMAND} ${rest})
 endfunction()
 
 # sevo_tests_in_users_locale()

@@ -2,6 +2,7 @@
 #include "core_base/env.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ namespace {
 
 std::string run_python(const std::string& script, const std::string& name,
                        const std::string& env = "") {
-    const std::string dir = testing::TempDir();
+    const test_peer::TempDir folder("date-picture");
+    const std::string dir = folder.path().string();
     const std::string py = dir + "/" + name + ".py", out = dir + "/" + name + ".out";
     std::ofstream(py) << script;
     const std::string cmd = env + " python3 " + py + " > " + out;

@@ -1,5 +1,6 @@
 // Colour glyphs: COLR layers with their palette, strike bitmaps, the palette
 // reader's bounds and the recorder's limits.
+#include "font_fixtures.hpp"
 #include "scribola_fonts/color.hpp"
 #include "scribola_fonts/fontdb.hpp"
 
@@ -28,8 +29,7 @@ namespace {
 // The colour fixture fonts, written once by the committed script.
 const fs::path& color_fonts() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("color-fonts-" + std::to_string(::getpid()));
-        fs::create_directories(d);
+        const fs::path d = font_fixtures::fresh_dir("color");
         const char* script = std::getenv("COLOR_FONT_SCRIPT");
         if (!script || std::system(("/usr/bin/python3 " + std::string(script) + " " + d.string()).c_str()) != 0)
             return fs::path();

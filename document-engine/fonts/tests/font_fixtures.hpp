@@ -1,6 +1,7 @@
 #pragma once
 // Fixture fonts made by data/make_fonts.py (fontTools), and folders of real
 // system fonts linked for one test.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,33 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "test_peer/support.hpp"
 
 namespace font_fixtures {
 
 namespace fs = std::filesystem;
 
-// Folders made for this run, removed when the test program ends.
-struct MadeDirs {
-    std::vector<fs::path> dirs;
-    ~MadeDirs() {
-        std::error_code ec;
-        for (const auto& d : dirs) fs::remove_all(d, ec);
-    }
-};
-inline MadeDirs& made_dirs() {
-    static MadeDirs made;
-    return made;
-}
-
-inline fs::path fresh_dir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() /
-                   ("scribola-fonts-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    made_dirs().dirs.push_back(dir);
-    return dir;
-}
+// A folder made for this run, removed when the test program ends.
+inline fs::path fresh_dir(const std::string& name) { return test_peer::run_temp_dir("scribola-fonts-" + name); }
 
 // The folder of generated fixture fonts, made once per test run.
 inline const fs::path& generated() {

@@ -19,6 +19,7 @@
 
 #include "jsonkit/read.hpp"
 #include "jsonkit/value.hpp"
+#include "test_peer/support.hpp"
 
 namespace sj = scribola_engine::json;
 
@@ -136,7 +137,8 @@ TEST(PrettyWriter, Float32DigitsAgreeWithNumpy) {
         if (std::isfinite(f))
             floats.push_back(f);
     }
-    const std::string dir = ::testing::TempDir();
+    const test_peer::TempDir folder("f32-oracle");
+    const std::string dir = folder.path().string();
     const std::string in = dir + "/f32_bits.txt";
     const std::string script = dir + "/f32_oracle.py";
     {

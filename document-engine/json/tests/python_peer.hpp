@@ -2,6 +2,7 @@
 // A peer reader of written text: Debian's python3 parses it and prints the
 // tree compactly, as json::to_string prints the value form.
 #include <gtest/gtest.h>
+#include "test_peer/support.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -12,7 +13,8 @@ namespace peer {
 
 // The compact text of what python3 read, or nothing when it failed.
 inline std::optional<std::string> python_compact(const std::string& text, const std::string& name) {
-    const std::string path = ::testing::TempDir() + "/" + name + ".json";
+    const test_peer::TempDir dir("python-json");
+    const std::string path = (dir.path() / (name + ".json")).string();
     std::ofstream(path) << text;
     const std::string command =
         "/usr/bin/python3 -c \"import json,sys; print(json.dumps(json.load(open(sys.argv[1])), "

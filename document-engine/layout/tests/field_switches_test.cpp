@@ -1,6 +1,7 @@
 #include "scribola_layout/field_switches.hpp"
 
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ TEST(FieldSwitches, CaseMappingsAgreeWithPython) {
         "straße", "ǅǆǄ", "ΌΣΟΣ ΣΑΣ", "ﬁne ﬂow", "İstanbul ıi", "ŉ ǰ ΐ", "Ⅻ ⓐ", "Ꭰꭰ",
         "𐐀𐐨", "abc DEF 123", "ǈemal", "ﬃ ﬄ ſ", "ΆΈΉ άέή", "Ա՛ և", "ᾳ ᾼ ῳ", "ÅåØø",
     };
-    const std::string dir = testing::TempDir();
+    const test_peer::TempDir folder("case-mappings");
+    const std::string dir = folder.path().string();
     const std::string in = dir + "/case_in.txt", out = dir + "/case_out.txt";
     {
         std::ofstream f(in, std::ios::binary);

@@ -10,6 +10,7 @@
 
 #include "highlight/highlight.hpp"
 #include "jsonkit/read.hpp"
+#include "test_peer/support.hpp"
 
 namespace {
 
@@ -139,7 +140,8 @@ TEST(HighlightPeer, EveryTokenCarriesTheReferenceScopes) {
         return std::move(b).build();
     }();
     // The reference loads exactly the grammars we embed.
-    const std::string scopes_file = testing::TempDir() + "highlight_scopes.txt";
+    const test_peer::TempDir scratch("highlight-peer");
+    const std::string scopes_file = (scratch.path() / "highlight_scopes.txt").string();
     {
         std::ofstream out(scopes_file);
         for (std::size_t i = 0; i < set.size(); ++i)

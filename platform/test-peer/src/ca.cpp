@@ -2,13 +2,13 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "test_peer/server.hpp"
+#include "test_peer/support.hpp"
 
 namespace test_peer {
 
@@ -100,13 +100,8 @@ TestCa TestCa::make() {
     ca.key_pem = pem_of(key);
     X509_free(cert);
     EVP_PKEY_free(key);
-    char path[] = "/tmp/sevo-test-ca-XXXXXX";
-    int fd = ::mkstemp(path);
-    if (fd < 0)
-        throw std::runtime_error("test authority file");
-    ::write(fd, ca.cert_pem.data(), ca.cert_pem.size());
-    ::close(fd);
-    ca.cert_file = path;
+    ca.cert_folder = shared_temp_dir("sevo-test-ca");
+    ca.cert_file = ca.cert_folder->file("ca.pem", ca.cert_pem).string();
     return ca;
 }
 

@@ -15,11 +15,50 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace test_peer {
+
+namespace {
+
+// Every TempDir alive, so that the program's normal end removes those that
+// never reach their end: one kept for the program's life in storage that is
+// never freed, or one on the stack of a function that ends the process with
+// exit() (a death test's child does). And those that have gone, removed again
+// then if something put them back: a worker of the code under test that was
+// still at work when its test ended (the program's end has ended them all).
+// Never freed itself, so that a TempDir whose end comes later still finds it.
+// A child forked by a test has a copy of the list and leaves its parent's
+// folders alone.
+struct LiveFolders {
+    std::mutex mutex;
+    std::set<const TempDir*> dirs;
+    std::vector<std::shared_ptr<const TempDir>> kept;
+    std::vector<std::filesystem::path> gone;
+};
+
+LiveFolders& live_folders() {
+    static LiveFolders* const folders = [] {
+        auto* made = new LiveFolders;
+        std::atexit([] {
+            LiveFolders& live = live_folders();
+            std::lock_guard lock(live.mutex);
+            for (const TempDir* dir : live.dirs)
+                dir->remove_if_mine();
+            std::error_code ec;
+            for (const auto& path : live.gone)
+                std::filesystem::remove_all(path, ec);
+        });
+        return made;
+    }();
+    return *folders;
+}
+
+} // namespace
 
 TempDir::TempDir(std::string_view prefix) {
     std::string pattern =
@@ -27,6 +66,38 @@ TempDir::TempDir(std::string_view prefix) {
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("no temporary folder could be made from " + pattern);
     path_ = pattern;
+    owner_ = ::getpid();
+    LiveFolders& live = live_folders();
+    std::lock_guard lock(live.mutex);
+    live.dirs.insert(this);
+}
+
+TempDir::~TempDir() {
+    remove_if_mine();
+    LiveFolders& live = live_folders();
+    std::lock_guard lock(live.mutex);
+    live.dirs.erase(this);
+    if (::getpid() == owner_)
+        live.gone.push_back(path_);
+}
+
+void TempDir::remove_if_mine() const {
+    if (::getpid() != owner_)
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::shared_ptr<const TempDir> shared_temp_dir(std::string_view prefix) {
+    return std::make_shared<const TempDir>(prefix);
+}
+
+const std::filesystem::path& run_temp_dir(std::string_view prefix) {
+    auto dir = shared_temp_dir(prefix);
+    LiveFolders& live = live_folders();
+    std::lock_guard lock(live.mutex);
+    live.kept.push_back(dir);
+    return dir->path();
 }
 
 RecordingBrowser::RecordingBrowser() : dir_("sevo-browser") {
@@ -48,11 +119,6 @@ std::vector<std::string> RecordingBrowser::opened(std::size_t count) const {
             return out;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::filesystem::path TempDir::file(const std::string& name, std::string_view bytes) const {

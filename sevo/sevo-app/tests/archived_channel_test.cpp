@@ -84,8 +84,10 @@ TEST(ArchivedChannel, OffersNoReplyAndARefusedReplyKeepsItsText) {
         test_peer::time_left()))
         << "the window never learns the channel is archived";
     w.draw();
-    (void)w.save_png(png);
-    EXPECT_FALSE(w.find(answer)) << "an archived channel's post offers \"Odpovědět\"; see " << png;
+    if (w.find(answer)) {
+        (void)w.save_png(png);
+        ADD_FAILURE() << "an archived channel's post offers \"Odpovědět\"; see " << png;
+    }
     h.t.app().quit();
 }
 

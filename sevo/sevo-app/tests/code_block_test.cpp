@@ -10,6 +10,7 @@
 
 #include "test_peer/deadline.hpp"
 #include "test_peer/rows.hpp"
+#include "test_peer/support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -256,6 +257,10 @@ namespace code_block_test {
 // loader started by that drawing is done, the next one is coloured.
 TEST(CodeBlockDeathTest, PlainUntilTheSyntaxSetIsLoaded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child ends with _Exit, past the ends of the folders it made: it
+    // makes them in this one, which goes with the test.
+    const test_peer::TempDir child_tmp("code-block-child");
+    test_peer::EnvGuard env{{"TMPDIR", child_tmp.path().string()}};
     EXPECT_EXIT(
         {
             if (sui::syntaxes_loaded())

@@ -59,8 +59,10 @@ TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
         EXPECT_EQ(soubory::place::dir(), base / "a" / "sevo");
     }
     {
-        Env env({});
+        // None set: the system's temporary folder, here one of the test's own.
+        Env env({{"TMPDIR", base.c_str()}});
         EXPECT_EQ(soubory::place::dir(), fs::temp_directory_path() / "sevo");
+        EXPECT_EQ(fs::temp_directory_path(), base);
     }
     {
         // An empty or relative value is passed over: a "sevo" folder beside

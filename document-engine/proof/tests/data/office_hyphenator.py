@@ -26,13 +26,17 @@ def prop(name, value):
 
 
 def main(inp, out):
-    profile = tempfile.mkdtemp(prefix="hyph-profile-")
+    # The suite's profile and its own temporary files, which it leaves when
+    # it is ended, in one folder that goes at the end.
+    scratch = tempfile.mkdtemp(prefix="hyph-office-")
+    profile = os.path.join(scratch, "profile")
     pipe = "hyphenator%d" % os.getpid()
     office = subprocess.Popen(
         ["soffice", "--headless", "--invisible", "--norestore", "--nologo",
          "-env:UserInstallation=file://" + profile,
          "--accept=pipe,name=%s;urp;" % pipe],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        env=dict(os.environ, TMPDIR=scratch))
     try:
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
@@ -72,7 +76,7 @@ def main(inp, out):
             office.wait(timeout=20)
         except subprocess.TimeoutExpired:
             office.kill()
-        shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

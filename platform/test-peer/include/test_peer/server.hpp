@@ -154,11 +154,17 @@ private:
     std::shared_ptr<State> s_;
 };
 
+class TempDir;
+
 // A certificate authority made for one test run.
 struct TestCa {
     std::string cert_pem;
-    std::string cert_file; // the PEM written to a temporary file
+    // The PEM written to a file in a temporary folder, which goes with the
+    // last copy of this value (or at the program's end, for a copy kept for
+    // the program's life).
+    std::string cert_file;
     std::string key_pem;
+    std::shared_ptr<const TempDir> cert_folder;
 
     static TestCa make();
     // A server identity signed by this authority for the names given

@@ -1,12 +1,14 @@
 #pragma once
 // What tests of every component share: a temporary folder removed at the
-// end, a guard that sets environment variables and puts them back, whole
-// files read and written in one call, the names in a folder, and another
-// program holding a lock.
+// end (or with the last of its owners, or with the program), a guard that
+// sets environment variables and puts them back, whole files read and
+// written in one call, the names in a folder, and another program holding a
+// lock.
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,9 @@
 namespace test_peer {
 
 // A fresh private folder under the system's temporary folder, named after
-// `prefix`, removed with everything in it when the value goes.
+// `prefix`, removed with everything in it when the value goes, or at the
+// program's normal end (exit()) if it has not gone by then. Only the process
+// that made it removes it: a child a test forked leaves its parent's alone.
 class TempDir {
 public:
     explicit TempDir(std::string_view prefix = "sevo-test");
@@ -27,10 +31,20 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Writes `bytes` to the file `name` inside the folder and gives its path.
     std::filesystem::path file(const std::string& name, std::string_view bytes) const;
+    // Removes the folder with everything in it now, if this process made it.
+    void remove_if_mine() const;
 
 private:
     std::filesystem::path path_;
+    int owner_; // the process that made it
 };
+
+// A TempDir shared by every copy of the pointer: removed when the last copy
+// goes, or at the program's normal end while one is still held (a value kept
+// for the program's life in storage that is never freed).
+std::shared_ptr<const TempDir> shared_temp_dir(std::string_view prefix);
+// A TempDir kept until the program ends, for what a run makes once.
+const std::filesystem::path& run_temp_dir(std::string_view prefix);
 
 // Sets (a value) or removes (no value) environment variables for the life of
 // the guard; each is put back as it was, in reverse order, at the end.
