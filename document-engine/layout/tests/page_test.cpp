@@ -941,14 +941,15 @@ TEST(PageLayout, ParagraphsLaidOutAheadPlaceAsTheCallingThreadLaysThemOut) {
     SectionProps columns = page_small();
     columns.page_w = 300, columns.columns.count = 2, columns.columns.space = 20;
     // Lists, keep chains, breaks and two sections of different widths, long
-    // enough for the helpers to take part.
-    for (int i = 0; i < 120; ++i) {
+    // enough for the helpers to take part: a pass takes longer than a time
+    // slice, so a helper gets a core during it even when the cores are busy.
+    for (int i = 0; i < 480; ++i) {
         Paragraph p = page_words(1 + (i * 7) % 23, i % 17 == 5 ? "\x0C" : "");
         if (i % 5 == 1) p.props.numbering = scribola_doc::props::NumRef{numbered, std::uint8_t(i % 3)};
         p.props.keep_next = i % 11 == 3;
         p.props.space_before = float(i % 4);
         e.add(std::move(p));
-        if (i == 59) e.end_section(columns);
+        if (i == 239) e.end_section(columns);
     }
 
     PageEnv own;
@@ -958,9 +959,11 @@ TEST(PageLayout, ParagraphsLaidOutAheadPlaceAsTheCallingThreadLaysThemOut) {
     EXPECT_EQ(own.cache.ahead_hits, 0u);
     ASSERT_GT(expected.pages.size(), 20u);
 
-    // Helpers race the page loop: lay out afresh until some layouts came from them.
+    // Helpers race the page loop: lay out afresh until some layouts came from
+    // them (on busy cores a helper may not run before the loop has taken
+    // every paragraph of a round).
     std::uint64_t ahead = 0;
-    for (int round = 0; round < 20 && ahead == 0; ++round) {
+    for (int round = 0; round < 100 && ahead == 0; ++round) {
         LayoutCache cache;
         const auto d = layout(e.doc, cache, e.options);
         ahead = cache.ahead_hits;
