@@ -37,12 +37,14 @@ TEST(TestCaFile, LivesInTheTemporaryFolderUntilTheLastCopyGoes) {
 TEST(TempDirDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
     test_peer::TempDir tmp("run-folders");
     test_peer::EnvGuard env{{"TMPDIR", tmp.path().string()}};
-    const TestCa* parents_ca = new TestCa(TestCa::make());
+    // Kept for the program's life as the suites keep theirs: reachable from a
+    // static, so the leak checker of the sanitizer builds does not count it.
+    static const TestCa* const parents_ca = new TestCa(TestCa::make());
     const fs::path parents_dir = test_peer::run_temp_dir("parents");
     const fs::path record = tmp.path() / "made-by-child";
     EXPECT_EXIT(
         {
-            const TestCa* kept = new TestCa(TestCa::make());
+            static const TestCa* const kept = new TestCa(TestCa::make());
             const test_peer::TempDir on_stack("on-stack");
             fs::path put_back;
             {
