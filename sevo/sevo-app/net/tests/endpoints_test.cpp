@@ -186,9 +186,13 @@ TEST_F(Endpoints, LoadMeFailuresAreTheUserLoads) {
         {[] { return Response::json(200, std::string(100'000, '[')); }, "nečitelná odpověď"},
         // An answer over the limit is refused for its size, and said so.
         {[] { return Response::json(200, "[" + std::string(11 << 20, ' ') + "]"); }, net::kTooLarge},
-        {[&] { return streamed({{"content-length", "2147483648"}}, std::string(1 << 16, ' '), 1ms); },
+        // These two stream on without end, in pieces large enough that the
+        // limit ends them before the deadline even on busy cores (pieces of
+        // 64 KiB a millisecond took past it under the sanitizers on loaded
+        // cores, and the answer read as cut short).
+        {[&] { return streamed({{"content-length", "2147483648"}}, std::string(1 << 20, ' '), 1ms); },
          net::kTooLarge},
-        {[&] { return streamed({}, std::string(1 << 16, '['), 1ms); }, net::kTooLarge},
+        {[&] { return streamed({}, std::string(1 << 20, '['), 1ms); }, net::kTooLarge},
     };
     server.on("GET", "/api/me", [&](const test_peer::Request&) { return cases[answer].answer(); });
     for (answer = 0; answer < std::size(cases); ++answer) {
