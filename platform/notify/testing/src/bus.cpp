@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string_view>
@@ -104,7 +105,9 @@ std::string text_of(GVariant* v) {
 bool start_private_bus() {
     if (g_bus_pid > 0)
         return true;
-    char config[] = "/tmp/notify-bus-XXXXXX";
+    // In the system's temporary folder (TMPDIR), as every test file is.
+    std::string config_path = (std::filesystem::temp_directory_path() / "notify-bus-XXXXXX").string();
+    char* config = config_path.data();
     int fd = mkstemp(config);
     if (fd < 0)
         return false;
@@ -117,8 +120,10 @@ bool start_private_bus() {
     bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     int out[2];
-    if (!written || pipe(out) != 0)
+    if (!written || pipe(out) != 0) {
+        unlink(config);
         return false;
+    }
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, out[1], 1);
