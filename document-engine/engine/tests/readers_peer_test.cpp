@@ -262,6 +262,30 @@ open(out + "label-unnamed.rtf", "w").write(
     r"\pard\plain\s0\f0\fs17{\listtext\pard\plain \u8226\'95\tab}\ls1\ilvl0\li510\fi-283 Item %d end%d\par "
     % (i, i) for i in range(60)) + "}")
 
+# Links whose results are starred groups, as some writers give them: the
+# result is the text the reader sees, the only text of most lines here.
+open(out + "field-result-starred.rtf", "w").write(HEAD + "".join(
+    r'\pard\plain P%d {\field{\*\fldinst {HYPERLINK "#p%d"}}{\*\fldrslt{%s}}} end\par ' % (i, i, W)
+    for i in range(24)) + "}")
+# A listing in a style of the code kind based on a 12-point Normal, its text
+# at 12 points as the style gives: drawn at the code style's 10 it took
+# fewer lines and pages.
+open(out + "code-style-size.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Mono;}}{\stylesheet{\s0\f0\fs24 Normal;}"
+    r"{\s33\f1\sbasedon0 Plain Text;}}\paperw6000\paperh6000\margl720\margr720\margt720\margb720 " + "".join(
+    r"\pard\plain\s33{\s33\f1\fs24 line_%d = call(%d)\line next_%d = other(%d)}{\s33\f1\fs24\par} " % (i, i, i, i)
+    for i in range(30)) + "}")
+# List items whose level names no font: the label is set in the face of the
+# paragraph's mark, not in the document's default face (DejaVu Serif, taller
+# than the text's Liberation Serif, so that each line stood the higher).
+open(out + "label-mark-face.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 DejaVu Serif;}{\f1 Liberation Serif;}}{\*\listtable{\list"
+    r"\listtemplateid1{\listlevel\levelnfc23\leveljc0\levelstartat1\levelfollow0{\leveltext \'01\u8226 ?;}"
+    r"{\levelnumbers;}\fi-283\li510}\listid1}}{\listoverridetable{\listoverride\listid1\listoverridecount0\ls1}}"
+    r"\paperw6000\paperh7600\margl720\margr720\margt720\margb720 " + "".join(
+    r"{\listtext\pard\plain \u8226\'95\tab}\pard\plain\ls1\ilvl0\li510\fi-283{\f1\fs24 Item %d end%d}{\f1\fs24\par}"
+    % (i, i) for i in range(60)) + "}")
+
 # .docx: font tables whose class hint names a family with a stand-in.
 def docx(name, face, hint):
     d = Document()
@@ -693,6 +717,9 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"relative-rows.rtf", "a row wider than 32767 twips shares the text width among its cells", false, false},
         {"rules-small.rtf", "a horizontal rule is as tall as the type its mark is set in", false, false},
         {"nested-rows.rtf", "a row with more cells than definitions leaves the other rows their widths", false, false},
+        {"field-result-starred.rtf", "a field's result in a starred group is its text", false, false},
+        {"code-style-size.rtf", "a code paragraph's text keeps the size its style gives", false, false},
+        {"label-mark-face.rtf", "a list label whose level names no font is set in its mark's face", true, false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

@@ -527,9 +527,10 @@ void framed_paragraphs(ToDoc &ctx, const Para &p, std::size_t depth, sd::Blocks 
 void ToDoc::para(sd::Paragraph &out, const Para &p, bool list_allowed, std::uint32_t list_id) {
     para_props_into(this, out.props, p, list_allowed, list_id);
     // A paragraph with no text keeps its mark's formatting: it sets the empty
-    // line's height. Taken first, so that the mark's tracked insertion or
-    // deletion below is not written over.
-    if (p.mark && p.inlines.empty())
+    // line's height; so does a list item, whose label wears it. Taken first,
+    // so that the mark's tracked insertion or deletion below is not written
+    // over.
+    if (p.mark && (p.inlines.empty() || p.list))
         out.mark = char_props(*p.mark);
     if (p.ins)
         out.mark.ins = revision(sd::Revision::Kind::Insert, *p.ins);

@@ -340,8 +340,11 @@ void Reader::end_paragraph(bool in_cell) {
     if (p.kind == ParaKind::Normal && p.inlines.empty() && story.hrule)
         p.kind = ParaKind::Rule;
     // A paragraph without text is as tall as the text its mark is set in,
-    // a horizontal rule's too (a writer sets its line in small type).
-    if ((p.kind == ParaKind::Normal || p.kind == ParaKind::Rule) && p.inlines.empty() &&
+    // a horizontal rule's too (a writer sets its line in small type). A
+    // list item's label wears its mark's face and size where its level
+    // gives none: without them the label took the document's default
+    // face beside text of another, and its line the taller of the two.
+    if ((((p.kind == ParaKind::Normal || p.kind == ParaKind::Rule) && p.inlines.empty()) || p.list) &&
         (st.fmt.size || st.fmt.font)) {
         Fmt mark;
         mark.size = st.fmt.size;
@@ -363,26 +366,14 @@ void Reader::end_paragraph(bool in_cell) {
     // its kind's style takes none either.
     if (p.kind == ParaKind::Heading && skind != ParaKind::Heading)
         outline_headings.insert(p.level);
+    // What the engine's code style gives, monospaced at 10 points, and not
+    // what the file's own style of the paragraph gives: the text keeps its
+    // look from that style (see above), and pruning it to the file style's
+    // size or face left the text in the engine style's, a 12-point listing
+    // drawn at 10.
     if (p.kind == ParaKind::Code) {
         implied.code = true;
         implied.size = 10;
-        if (skind == ParaKind::Code) {
-            std::optional<float> size;
-            std::optional<std::int32_t> font;
-            for (const StyleDef *d : style_chain(st.style, false)) {
-                if (!size && d->size)
-                    size = d->size;
-                if (!font && d->font)
-                    font = d->font;
-            }
-            if (size)
-                implied.size = size;
-            if (font)
-                if (auto name = font_names.find(*font); name != font_names.end() && !model::is_mono(name->second)) {
-                    implied.code = false;
-                    implied.font = name->second;
-                }
-        }
     }
     // A paragraph of another of the file's styles (a note's text in the
     // file's note style, say) is in the size that style gives where its

@@ -439,7 +439,10 @@ bool Reader::destination_word(const std::string &n, bool has, std::int32_t param
         return set(Dest::Skip);
     if ((n == "pntxtb" || n == "pntxta") && st.dest == Dest::Numbering)
         return set(Dest::NumberingText, n == "pntxta" ? 1 : 0);
-    if (skipped_destination(n) || (star_ && first)) {
+    // A starred group is passed over when its word is unknown here; a
+    // field's result is known, and some writers star it: passed over, the
+    // text of every link they wrote was lost.
+    if (skipped_destination(n) || (star_ && first && n != "fldrslt")) {
         if (n == "info")
             info_depth = depth();
         return set(Dest::Skip);
