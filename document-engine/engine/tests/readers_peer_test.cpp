@@ -286,6 +286,16 @@ open(out + "label-mark-face.rtf", "w").write(
     r"{\listtext\pard\plain \u8226\'95\tab}\pard\plain\ls1\ilvl0\li510\fi-283{\f1\fs24 Item %d end%d}{\f1\fs24\par}"
     % (i, i) for i in range(60)) + "}")
 
+# Paragraphs of a style of their own with an outline level, in a file whose
+# heading style of that level asks for room above and keeping with the next:
+# they keep their own style's look, not the heading's.
+open(out + "outline-own-style.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}{\f1 Liberation Sans;}}{\stylesheet{\s0\fs24 Normal;}"
+    r"{\s2\sb480\sa60\keepn\b\f1\fs28\sbasedon0 heading 2;}{\s16\qc\sa60\outlinelevel1\f1\sbasedon0 Subtitle;}}"
+    r"\paperw6000\paperh6000\margl720\margr720\margt720\margb720 " + "".join(
+    r"\pard\plain\s16\qc\sa60\outlinelevel1\f1 Part %d\par\pard\plain\s0\fs24 Text %d %s\par " % (i, i, W[:60])
+    for i in range(30)) + "}")
+
 # .docx: font tables whose class hint names a family with a stand-in.
 def docx(name, face, hint):
     d = Document()
@@ -720,6 +730,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"field-result-starred.rtf", "a field's result in a starred group is its text", false, false},
         {"code-style-size.rtf", "a code paragraph's text keeps the size its style gives", false, false},
         {"label-mark-face.rtf", "a list label whose level names no font is set in its mark's face", true, false},
+        {"outline-own-style.rtf", "a paragraph of its own style with an outline level keeps that style's look", false,
+         false},
     };
     // The office suite makes the .doc rows of other files first.
     ASSERT_TRUE(soffice(dir.path(), {dir.path() / "src" / "nested-table.docx", dir.path() / "src" / "columns-unequal.docx",

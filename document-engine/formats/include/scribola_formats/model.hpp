@@ -250,6 +250,9 @@ struct Para {
     scribola_doc::Boxed<ParaChange> change{};
     ParaKind kind = ParaKind::Normal;
     std::uint8_t level = 0;
+    // The outline level (0 the top) of a paragraph that keeps a style of its
+    // own, not a heading's.
+    std::optional<std::uint8_t> outline_level{};
     bool page_break_before = false;
     bool keep_next = false;
     // Whether the space between paragraphs of one style is left out; unset,

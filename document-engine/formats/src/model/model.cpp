@@ -46,7 +46,7 @@ bool Para::operator==(const Para &o) const {
            indent_right == o.indent_right && indent_first == o.indent_first &&
            line_spacing == o.line_spacing && list == o.list && borders == o.borders && shading == o.shading &&
            frame == o.frame && drop_cap == o.drop_cap && section == o.section && ins == o.ins && del == o.del && change == o.change &&
-           kind == o.kind && level == o.level && page_break_before == o.page_break_before &&
+           kind == o.kind && level == o.level && outline_level == o.outline_level && page_break_before == o.page_break_before &&
            keep_next == o.keep_next && contextual_spacing == o.contextual_spacing &&
            suppress_hyphens == o.suppress_hyphens && widow_control == o.widow_control &&
            orphans == o.orphans && widows == o.widows && keep_lines == o.keep_lines &&

@@ -225,6 +225,8 @@ void para_props_into(ToDoc *ctx, sp::ParaProps &out, const Para &p, bool list_al
         out.page_break_before = true;
     if (p.keep_next)
         out.keep_next = true;
+    if (p.outline_level)
+        out.outline_level = *p.outline_level;
     // What the file says of the paragraph itself, where it says it.
     const auto take = [](auto &to, const auto &from) {
         if (from)

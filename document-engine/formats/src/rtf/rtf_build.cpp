@@ -245,6 +245,13 @@ std::pair<std::optional<ParaKind>, std::uint8_t> Reader::style_kind(std::int32_t
     return {std::nullopt, 0};
 }
 
+bool Reader::file_heading_level(std::uint8_t level) const {
+    return std::any_of(style_names.begin(), style_names.end(), [&](const auto &entry) {
+        const auto [kind, found] = style_kind(entry.first);
+        return entry.first != 0 && kind == ParaKind::Heading && found == level;
+    });
+}
+
 Para Reader::para_format(const St &s) const {
     Para p;
     auto [kind, level] = style_kind(s.style);
@@ -363,9 +370,21 @@ void Reader::end_paragraph(bool in_cell) {
     Fmt implied;
     auto [skind, slevel] = style_kind(st.style);
     // A heading by its outline level alone keeps its own formatting, and
-    // its kind's style takes none either.
-    if (p.kind == ParaKind::Heading && skind != ParaKind::Heading)
-        outline_headings.insert(p.level);
+    // its kind's style takes none either. Where the file has a heading style
+    // of that level, that style is the kind's, so a paragraph of another of
+    // the file's styles stays a paragraph of its own style with the outline
+    // level: as a heading it took the heading style's room above and its
+    // keeping with the next, and a title page of empty outlined paragraphs
+    // ran onto a second page.
+    if (p.kind == ParaKind::Heading && skind != ParaKind::Heading) {
+        if (st.style != 0 && style_defs.count(st.style) && file_heading_level(p.level)) {
+            p.outline_level = static_cast<std::uint8_t>(p.level - 1);
+            p.kind = ParaKind::Normal;
+            p.level = 0;
+        } else {
+            outline_headings.insert(p.level);
+        }
+    }
     // What the engine's code style gives, monospaced at 10 points, and not
     // what the file's own style of the paragraph gives: the text keeps its
     // look from that style (see above), and pruning it to the file style's

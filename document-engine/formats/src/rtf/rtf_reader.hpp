@@ -364,6 +364,8 @@ struct Reader {
     void end_paragraph(bool in_cell);
     Para para_format(const St &s) const;
     std::pair<std::optional<model::ParaKind>, std::uint8_t> style_kind(std::int32_t style) const;
+    // Whether one of the file's styles is a heading of this level.
+    bool file_heading_level(std::uint8_t level) const;
     void end_style();
     // A style and the styles it is based on, nearest first (at most 16, no
     // style twice); with `above_normal` the chain stops before style 0.
