@@ -296,6 +296,13 @@ open(out + "outline-own-style.rtf", "w").write(
     r"\pard\plain\s16\qc\sa60\outlinelevel1\f1 Part %d\par\pard\plain\s0\fs24 Text %d %s\par " % (i, i, W[:60])
     for i in range(30)) + "}")
 
+# The page's size and margins in a group of the style sheet, where one
+# writer puts them, and the section that starts from them.
+open(out + "page-in-stylesheet.rtf", "w").write(
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Serif;}}{\stylesheet{\fs24 Normal;}"
+    r"{\paperw6000\paperh6000\margl1440\margr720\margt720\margb720\gutter0\ltrsect}{\s1\fs28 heading 1;}}\sectd " + "".join(
+    r"\pard\plain\fs24 P%d %s%s\par " % (i, W, W) for i in range(12)) + "}")
+
 # .docx: font tables whose class hint names a family with a stand-in.
 def docx(name, face, hint):
     d = Document()
@@ -730,6 +737,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"field-result-starred.rtf", "a field's result in a starred group is its text", false, false},
         {"code-style-size.rtf", "a code paragraph's text keeps the size its style gives", false, false},
         {"label-mark-face.rtf", "a list label whose level names no font is set in its mark's face", true, false},
+        {"page-in-stylesheet.rtf", "a page size and margins in the style sheet are where its sections start from",
+         false, false},
         {"outline-own-style.rtf", "a paragraph of its own style with an outline level keeps that style's look", false,
          false},
     };

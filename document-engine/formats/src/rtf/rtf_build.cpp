@@ -758,7 +758,15 @@ bool Reader::section_word(const std::string &n, bool has, std::int32_t param) {
     // the body's section's.
     SectionRecord scratch;
     SectionRecord &s = in_body_story() ? section : scratch;
-    if (n == "sectd") s = SectionRecord{};
+    if (n == "sectd") {
+        s = SectionRecord{};
+        for (auto [to, from] : {std::pair{&doc_page.width, &sheet_page.width}, {&doc_page.height, &sheet_page.height},
+                                {&doc_page.left, &sheet_page.left}, {&doc_page.right, &sheet_page.right},
+                                {&doc_page.top, &sheet_page.top}, {&doc_page.bottom, &sheet_page.bottom}})
+            if (!*to)
+                *to = *from;
+        sheet_page = PageRecord{};
+    }
     else if (n == "pgwsxn") s.page.width = N;
     else if (n == "pghsxn") s.page.height = N;
     else if (n == "marglsxn") s.page.left = N;

@@ -452,6 +452,19 @@ bool Reader::destination_word(const std::string &n, bool has, std::int32_t param
     return false;
 }
 
+bool Reader::doc_page_word(const std::string &n, std::int32_t N, PageRecord &page) {
+    std::optional<std::int32_t> *slot = n == "paperw"   ? &page.width
+                                        : n == "paperh" ? &page.height
+                                        : n == "margl"  ? &page.left
+                                        : n == "margr"  ? &page.right
+                                        : n == "margt"  ? &page.top
+                                        : n == "margb"  ? &page.bottom
+                                                        : nullptr;
+    if (slot)
+        *slot = N;
+    return slot != nullptr;
+}
+
 void Reader::control(const std::string &n, bool has, std::int32_t param, bool star_, bool first) {
     flush_bytes();
     if (destination_word(n, has, param, star_, first))
@@ -513,6 +526,12 @@ void Reader::control(const std::string &n, bool has, std::int32_t param, bool st
         return;
     }
     case Dest::StyleSheet:
+        // A page's size and margins are no style's: a writer that puts them
+        // in a group of its style sheet means the document's, which its
+        // sections then start from (\sectd); passed over there, its pages
+        // were Letter with inch margins.
+        if (doc_page_word(n, N, sheet_page))
+            return;
         if (n == "s" || n == "cs" || n == "ds" || n == "ts") {
             if (n == "s") {
                 style_number = N;
@@ -1010,12 +1029,8 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
         }
     if (n == "uc") { st.skip_count = static_cast<std::uint8_t>(clamp(N, 0, 8)); return; }
     if (n == "u") { unicode(N); return; }
-    if (n == "paperw") { doc_page.width = N; return; }
-    if (n == "paperh") { doc_page.height = N; return; }
-    if (n == "margl") { doc_page.left = N; return; }
-    if (n == "margr") { doc_page.right = N; return; }
-    if (n == "margt") { doc_page.top = N; return; }
-    if (n == "margb") { doc_page.bottom = N; return; }
+    if (doc_page_word(n, N, doc_page))
+        return;
     if (n == "landscape") { doc_page.landscape = on; return; }
     if (n == "deff") { default_font = N; return; }
     if (n == "hyphauto") { auto_hyphenation = on; return; }

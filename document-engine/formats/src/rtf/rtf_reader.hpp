@@ -302,6 +302,9 @@ struct Reader {
     model::FMeta meta;
     std::string info_text;
     PageRecord doc_page;
+    // The page words of the style sheet, which the document's page takes
+    // where it gives none at the first \sectd.
+    PageRecord sheet_page;
     SectionRecord section;
     std::size_t section_breaks = 0;
     model::SectionProps last_section;
@@ -340,6 +343,8 @@ struct Reader {
 
     // tokens and words
     void control(const std::string &name, bool has, std::int32_t param, bool star_, bool first);
+    // A document page size or margin word: taken into the page record given.
+    bool doc_page_word(const std::string &n, std::int32_t N, PageRecord &page);
     bool destination_word(const std::string &name, bool has, std::int32_t param, bool star_, bool first);
     bool format_word(St &s, const std::string &name, bool has, std::int32_t param);
     void body_word(const std::string &name, bool has, std::int32_t param);
