@@ -303,6 +303,12 @@ open(out + "page-in-stylesheet.rtf", "w").write(
     r"{\paperw6000\paperh6000\margl1440\margr720\margt720\margb720\gutter0\ltrsect}{\s1\fs28 heading 1;}}\sectd " + "".join(
     r"\pard\plain\fs24 P%d %s%s\par " % (i, W, W) for i in range(12)) + "}")
 
+# Continuous sections whose last paragraph holds nothing but a bookmark, as
+# one writer ends a section: that paragraph takes no line.
+open(out + "section-end-bookmark.rtf", "w").write(HEAD + "".join(
+    r"\pard\plain P%d %s\par\pard\plain{\*\bkmkstart s%d}{\*\bkmkend s%d}\sect\sectd\sbknone " % (i, W[:80], i, i)
+    for i in range(30)) + r"\pard\plain End\par}")
+
 # .docx: font tables whose class hint names a family with a stand-in.
 def docx(name, face, hint):
     d = Document()
@@ -737,6 +743,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"field-result-starred.rtf", "a field's result in a starred group is its text", false, false},
         {"code-style-size.rtf", "a code paragraph's text keeps the size its style gives", false, false},
         {"label-mark-face.rtf", "a list label whose level names no font is set in its mark's face", true, false},
+        {"section-end-bookmark.rtf", "a paragraph holding only a bookmark that ends a section takes no line", false,
+         false},
         {"page-in-stylesheet.rtf", "a page size and margins in the style sheet are where its sections start from",
          false, false},
         {"outline-own-style.rtf", "a paragraph of its own style with an outline level keeps that style's look", false,

@@ -206,15 +206,29 @@ void merge_float_map(FloatMap &into, const FloatMap &found) {
 
 namespace {
 
-// The blocks that take no room: the empty paragraph ending the section before
-// a continuous one, and empty paragraphs with a hidden mark.
+// Whether a paragraph shows nothing: no text, and no objects but the marks
+// of bookmarks, comments and permissions, which stand in no line.
+bool shows_nothing(const scribola_doc::Paragraph &p) {
+    using O = scribola_doc::InlineObject;
+    for (std::size_t at = 0; at < p.text.size(); at += scribola_doc::para::OBJ.size())
+        if (p.text.compare(at, scribola_doc::para::OBJ.size(), scribola_doc::para::OBJ) != 0) return false;
+    return std::all_of(p.objects.begin(), p.objects.end(), [](const O &o) {
+        return o.is<O::BookmarkStart>() || o.is<O::BookmarkEnd>() || o.is<O::CommentStart>() ||
+               o.is<O::CommentEnd>() || o.is<O::PermStart>() || o.is<O::PermEnd>();
+    });
+}
+
+// The blocks that take no room: the paragraph showing nothing that ends the
+// section before a continuous one (a bookmark a writer set there made it a
+// line the office suite does not give it), and empty paragraphs with a
+// hidden mark.
 std::vector<std::size_t> skip_list(const scribola_doc::Document &doc,
                                    const std::vector<std::pair<std::size_t, const SectionProps *>> &secs,
                                    bool show_hidden) {
     std::vector<std::size_t> out;
     for (std::size_t s = 1; s < secs.size(); ++s)
         if (secs[s].second->start == SectionStart::Continuous)
-            if (const auto *p = block_para(doc, secs[s - 1].first); p && p->text.empty()) out.push_back(secs[s - 1].first);
+            if (const auto *p = block_para(doc, secs[s - 1].first); p && shows_nothing(*p)) out.push_back(secs[s - 1].first);
     if (!show_hidden)
         for (std::size_t b = 0; b < doc.body.size(); ++b)
             if (const auto *p = block_para(doc, b); p && p->text.empty() && p->objects.empty()) {
