@@ -309,6 +309,16 @@ open(out + "section-end-bookmark.rtf", "w").write(HEAD + "".join(
     r"\pard\plain P%d %s\par\pard\plain{\*\bkmkstart s%d}{\*\bkmkend s%d}\sect\sectd\sbknone " % (i, W[:80], i, i)
     for i in range(30)) + r"\pard\plain End\par}")
 
+# A table one of whose rows gives its two empty cells one edge, as one
+# writer makes a spacer row: the other rows keep the columns they give (an
+# equal share of the row made a sliver of a column beside the first).
+def edge_row(cells):
+    return (r"\trowd\trgaph36\trleft0\trautofit1" + "".join(r"\cellx%d" % e for e, _ in cells) +
+            "".join(r"\pard\plain\intbl %s\cell" % t for _, t in cells) + r"\row ")
+open(out + "rows-edge-repeated.rtf", "w").write(HEAD + edge_row([(4560, "Table of %s" % W[:60])]) +
+    edge_row([(2290, ""), (2290, "")]) + "".join(edge_row([(2290, "x%d" % i), (4560, W[:50])]) for i in range(24)) +
+    r"\pard\plain After\par}")
+
 # .docx: font tables whose class hint names a family with a stand-in.
 def docx(name, face, hint):
     d = Document()
@@ -744,6 +754,8 @@ TEST(PeerReaders, FacesFramesAndStyleWordsAsTheOfficeSuiteSetsThem) {
         {"code-style-size.rtf", "a code paragraph's text keeps the size its style gives", false, false},
         {"label-mark-face.rtf", "a list label whose level names no font is set in its mark's face", true, false},
         {"section-end-bookmark.rtf", "a paragraph holding only a bookmark that ends a section takes no line", false,
+         false},
+        {"rows-edge-repeated.rtf", "a row whose cells share one edge leaves the other rows their columns", false,
          false},
         {"page-in-stylesheet.rtf", "a page size and margins in the style sheet are where its sections start from",
          false, false},

@@ -555,9 +555,11 @@ TEST(RtfTables, GridSpansAndMerges) {
 }
 
 // A row whose edges cannot place its cells shares the widest sound row's
-// width equally; the other rows keep the widths their edges give. A nested
-// table's own row (inside its properties group) is no definition of the
-// outer row.
+// width equally; the other rows keep the widths their edges give. A row
+// that gives every cell an edge, one of them not past the one before, keeps
+// the others and takes the next edge of the sound rows for that one (the
+// office suite sets "c" 150 points in). A nested table's own row (inside its
+// properties group) is no definition of the outer row.
 TEST(RtfTables, ARowThatCannotBePlacedSharesTheWidestRow) {
     struct Case {
         const char *rows;
@@ -571,7 +573,7 @@ TEST(RtfTables, ARowThatCannotBePlacedSharesTheWidestRow) {
          {50, 62.5f, 112.5f, 112.5f, 112.5f},
          {{1, 4}, {2, 1, 1, 1}}},
         {"\\trowd\\cellx4000\\intbl a\\cell\\row\\trowd\\cellx3000\\cellx2000\\intbl b\\cell c\\cell\\row",
-         {100, 100},
+         {150, 50},
          {{2}, {1, 1}}},
     };
     for (const auto &c : cases) {

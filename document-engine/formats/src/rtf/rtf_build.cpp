@@ -686,8 +686,36 @@ void Reader::end_table() {
     for (std::size_t r = 0; valid && r < rows.size(); ++r)
         if (sound(r))
             widest_sound = std::max(widest_sound, edges[r].back());
-    for (std::size_t r = 0; valid && r < rows.size(); ++r) {
+    // The edges of the sound rows: a row that gives every cell an edge but
+    // one that does not rise (a writer's empty row of two cells at one edge)
+    // takes, for that cell, the next of them past the edge before it, so that
+    // its cells stand on the table's own columns. Shared out equally, its
+    // edges made columns of their own that no other row had, and the cells
+    // of every row beside them stood at widths the file never gave.
+    std::vector<std::int32_t> sound_edges;
+    for (std::size_t r = 0; valid && r < rows.size(); ++r)
         if (sound(r))
+            sound_edges.insert(sound_edges.end(), edges[r].begin(), edges[r].end());
+    std::sort(sound_edges.begin(), sound_edges.end());
+    const auto risen = [&](std::size_t r) {
+        auto list = edges[r];
+        if (list.size() != rows[r].size())
+            return false;
+        std::int32_t prev = 0;
+        for (auto &e : list) {
+            if (e <= prev) {
+                const auto next = std::upper_bound(sound_edges.begin(), sound_edges.end(), prev);
+                if (next == sound_edges.end())
+                    return false;
+                e = *next;
+            }
+            prev = e;
+        }
+        edges[r] = std::move(list);
+        return true;
+    };
+    for (std::size_t r = 0; valid && r < rows.size(); ++r) {
+        if (sound(r) || risen(r))
             continue;
         const auto n = static_cast<std::int64_t>(rows[r].size());
         valid = widest_sound >= n;
