@@ -102,8 +102,7 @@ const std::filesystem::path& run_temp_dir(std::string_view prefix) {
 
 RecordingBrowser::RecordingBrowser() : dir_("sevo-browser") {
     const std::filesystem::path script = dir_.path() / "browser";
-    write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (dir_.path() / "opened").string() + "'\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    write_recorder(script, dir_.path() / "opened");
     env_.set("CORE_BROWSER", script.string());
 }
 
@@ -181,6 +180,14 @@ std::string read_file(const std::filesystem::path& path) {
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_recorder(const std::filesystem::path& at, const std::filesystem::path& record) {
+    std::string quoted;
+    for (char c : record.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    write_file(at, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + quoted + "'\n");
+    std::filesystem::permissions(at, std::filesystem::perms::owner_all);
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {

@@ -65,11 +65,7 @@ inline std::span<const std::uint8_t> secret(std::string_view s) {
 inline std::filesystem::path home_with_opener(const std::filesystem::path& home, test_peer::EnvGuard& env) {
     const std::filesystem::path bin = home / "bin", opened = home / "opened.txt";
     std::filesystem::create_directories(bin);
-    {
-        std::ofstream stub(bin / "xdg-open");
-        stub << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
-    }
-    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    test_peer::write_recorder(bin / "xdg-open", opened);
     env.set("SSL_CERT_FILE", ca().cert_file);
     env.set("HOME", home.string());
     const char* path = std::getenv("PATH");

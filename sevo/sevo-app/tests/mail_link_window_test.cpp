@@ -113,8 +113,7 @@ TEST(RealWindow, MailLinksReachTheOpenerAndTheStatusCountsEveryAccount) {
     test_peer::EnvGuard env;
     const fs::path desktop = mail_helpers::home_with_opener(home.path(), env);
     const fs::path browser = home.path() / "bin" / "browser", opened = home.path() / "browsed.txt";
-    test_peer::write_file(browser, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.string() + "'\n");
-    fs::permissions(browser, fs::perms::owner_all);
+    test_peer::write_recorder(browser, opened);
 
     test_team::TeamServer server(options);
     std::optional<SignedInProgram> sevo;

@@ -43,11 +43,7 @@ TEST(RealWindow, PicturesOfAChatOpenOverTheWindowStepAndDownload) {
     test_peer::TempDir downloads("sevo-viewer-downloads");
     test_peer::TempDir opener("sevo-viewer-opener");
     const fs::path opened = opener.path() / "opened";
-    {
-        std::ofstream stub(opener.path() / "xdg-open");
-        stub << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(opener.path() / "xdg-open", fs::perms::owner_all);
+    test_peer::write_recorder(opener.path() / "xdg-open", opened);
     test_peer::EnvGuard env;
     env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
     env.set("PATH", opener.path().string() + ":" + core_base::env::get("PATH").value_or(""));

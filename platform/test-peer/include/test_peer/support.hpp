@@ -66,6 +66,9 @@ private:
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+// A program at `at` that writes each argument it is given on a line of
+// `record` and ends well: a stand-in for a browser or the desktop's opener.
+void write_recorder(const std::filesystem::path& at, const std::filesystem::path& record);
 // The names of everything in the folder, sorted (none when it cannot be read).
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 

@@ -494,8 +494,7 @@ TEST_F(Calendar, EditingOpensOnlyASafeAddress) {
     support::TempHome home;
     auto log = home.path() / "browser.log";
     auto script = home.path() / "browser.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    test_peer::write_recorder(script, log);
     test_peer::EnvGuard env{{"CORE_BROWSER", script.string()}};
     std::string answer;
     server.otherwise([&](const test_peer::Request&) { return Response::json(200, answer); });
