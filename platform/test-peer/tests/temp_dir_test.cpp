@@ -69,3 +69,19 @@ TEST(TempDirDeathTest, GoAtTheEndOfTheProcessThatMadeThem) {
 }
 
 } // namespace
+
+// Every test runs with a stand-in for the desktop's opener first on its
+// PATH, which answers as a machine that keeps no program for the file's kind;
+// and the recorder a test puts first writes each argument on a line.
+TEST(DesktopOpener, IsAStandInThatOpensNothing) {
+    const char* tmp = std::getenv("TMPDIR");
+    if (!tmp || std::filesystem::path(tmp).filename().string().rfind("sevo-tmp-", 0) != 0)
+        GTEST_SKIP() << "not run through scripts/in-own-tmp";
+    EXPECT_EQ(std::system("xdg-open /nonexistent/file.txt 2>/dev/null"), 3 << 8);
+
+    test_peer::TempDir dir("opener");
+    test_peer::write_recorder(dir.path() / "xdg-open", dir.path() / "opened");
+    const std::string call = "'" + (dir.path() / "xdg-open").string() + "' 'one two' three";
+    EXPECT_EQ(std::system(call.c_str()), 0);
+    EXPECT_EQ(test_peer::read_file(dir.path() / "opened"), "one two\nthree\n");
+}
