@@ -44,9 +44,10 @@ std::optional<float> section_width(const scribola_doc::section::SectionProps &s)
     return w;
 }
 
-// A paragraph whose inline objects are all markers. Other objects bring keys
-// that placement decides (page fields, notes, measured boxes) or read more of
-// the document than its text and formatting.
+} // namespace
+
+// Other objects bring keys that placement decides (page fields, notes,
+// measured boxes) or read more of the document than its text and formatting.
 bool markers_only(const scribola_doc::para::Paragraph &p) {
     using IO = scribola_doc::para::InlineObject;
     return std::all_of(p.objects.begin(), p.objects.end(), [](const IO &o) {
@@ -54,8 +55,6 @@ bool markers_only(const scribola_doc::para::Paragraph &p) {
                o.is<IO::CommentEnd>() || o.is<IO::PermStart>() || o.is<IO::PermEnd>();
     });
 }
-
-} // namespace
 
 Ahead::Ahead(LayoutCache &cache, std::vector<Job> jobs,
              std::unordered_map<const scribola_doc::para::Paragraph *, std::size_t> index, unsigned helpers)

@@ -15,6 +15,10 @@
 
 namespace scribola_layout {
 
+// Whether a paragraph's inline objects are all markers (bookmarks, comments,
+// permissions), which stand in no line.
+bool markers_only(const scribola_doc::para::Paragraph &p);
+
 struct PassCtx;
 
 class Ahead {

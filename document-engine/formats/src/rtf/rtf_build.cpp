@@ -246,10 +246,14 @@ std::pair<std::optional<ParaKind>, std::uint8_t> Reader::style_kind(std::int32_t
 }
 
 bool Reader::file_heading_level(std::uint8_t level) const {
-    return std::any_of(style_names.begin(), style_names.end(), [&](const auto &entry) {
-        const auto [kind, found] = style_kind(entry.first);
-        return entry.first != 0 && kind == ParaKind::Heading && found == level;
-    });
+    // Reckoned once for the style sheet, not again for each paragraph.
+    if (!heading_levels) {
+        heading_levels = 0;
+        for (const auto &entry : style_names)
+            if (const auto [kind, found] = style_kind(entry.first); entry.first != 0 && kind == ParaKind::Heading)
+                *heading_levels |= static_cast<std::uint8_t>(1u << found);
+    }
+    return level < 8 && (*heading_levels >> level & 1u) != 0;
 }
 
 Para Reader::para_format(const St &s) const {
@@ -438,6 +442,7 @@ void Reader::end_style() {
     style_state = St{};
     if (style_names.size() < 4096) {
         style_names[style_number] = taken;
+        heading_levels.reset();
         style_defs[style_number] = def;
     }
     style_number = 0;

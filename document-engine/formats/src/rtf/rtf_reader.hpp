@@ -250,6 +250,8 @@ struct Reader {
     // The heading levels that paragraphs take from their outline level alone,
     // their look being the file's own.
     std::set<std::uint8_t> outline_headings;
+    // The heading levels the file's styles give (a bit a level), once asked.
+    mutable std::optional<std::uint8_t> heading_levels;
     std::map<std::int32_t, StyleDef> style_defs;
     // A list level as the list table gives it: its number format, its
     // \leveltext (a length, then characters where codes 0 to 8 stand for the

@@ -206,16 +206,11 @@ void merge_float_map(FloatMap &into, const FloatMap &found) {
 
 namespace {
 
-// Whether a paragraph shows nothing: no text, and no objects but the marks
-// of bookmarks, comments and permissions, which stand in no line.
+// Whether a paragraph shows nothing: no text but its objects, all markers.
 bool shows_nothing(const scribola_doc::Paragraph &p) {
-    using O = scribola_doc::InlineObject;
     for (std::size_t at = 0; at < p.text.size(); at += scribola_doc::para::OBJ.size())
         if (p.text.compare(at, scribola_doc::para::OBJ.size(), scribola_doc::para::OBJ) != 0) return false;
-    return std::all_of(p.objects.begin(), p.objects.end(), [](const O &o) {
-        return o.is<O::BookmarkStart>() || o.is<O::BookmarkEnd>() || o.is<O::CommentStart>() ||
-               o.is<O::CommentEnd>() || o.is<O::PermStart>() || o.is<O::PermEnd>();
-    });
+    return markers_only(p);
 }
 
 // The blocks that take no room: the paragraph showing nothing that ends the
