@@ -193,34 +193,6 @@ inline bool window_gone(const VirtualDisplay& d, const std::string& pattern) {
     });
 }
 
-// The PATH the real program gets: an "xdg-open" first on it that writes each
-// argument it is given on a line of `home`'s "opened.txt", unless the test
-// put an opener of its own (in the temporary folder) first there. The
-// machine's own opener started whatever program the machine keeps for a
-// downloaded file's kind, and that program's window took the clicks meant
-// for the real program's.
-inline std::string opener_first(const fs::path& home) {
-    const char* given = std::getenv("PATH");
-    const std::string path = given && *given ? given : "/usr/bin:/bin";
-    std::error_code ec;
-    const fs::path temp = fs::weakly_canonical(fs::temp_directory_path(ec), ec);
-    for (std::size_t at = 0; at <= path.size();) {
-        const std::size_t end = std::min(path.find(':', at), path.size());
-        const fs::path opener = fs::path(path.substr(at, end - at)) / "xdg-open";
-        if (fs::exists(opener, ec)) {
-            const auto where = fs::weakly_canonical(opener, ec).string();
-            if (!temp.empty() && where.rfind(temp.string() + "/", 0) == 0)
-                return path;
-            break;
-        }
-        at = end + 1;
-    }
-    const fs::path bin = home / "bin";
-    fs::create_directories(bin, ec);
-    test_peer::write_recorder(bin / "xdg-open", home / "opened.txt");
-    return bin.string() + ":" + path;
-}
-
 struct Program {
     pid_t pid = -1;
     // Its exit code, once wait() has seen it end.
@@ -231,7 +203,6 @@ struct Program {
     Program(const VirtualDisplay& d, const fs::path& home,
             const std::optional<std::string>& server, const std::vector<std::string>& args = {},
             const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        const std::string path = opener_first(home);
         const pid_t test = getpid();
         pid = fork();
         if (pid == 0) {
@@ -249,9 +220,9 @@ struct Program {
             unsetenv("LOCALAPPDATA");
             unsetenv("SEVO_SERVER");
             unsetenv("SEVO_TOKEN");
-            // No browser is started from a test, nor a desktop program.
+            // No browser is started from a test (nor the desktop's opener:
+            // scripts/in-own-tmp puts a stand-in first on every test's PATH).
             setenv("CORE_BROWSER", "/bin/false", 1);
-            setenv("PATH", path.c_str(), 1);
             // The toolkit keeps much for the life of the process.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             // Nor is the whole stack of each allocation recorded, as the test's own
